@@ -1,0 +1,59 @@
+# Kestrevane: `make run` starts a virtual board on this terminal, `make test` builds and tests
+# everything. Both first make sure the Debian packages the project needs are installed.
+
+PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev \
+            gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi \
+            libstdc++-arm-none-eabi-newlib libunicorn-dev \
+            clang libclang-rt-14-dev libedit-dev
+
+BUILD   := $(CURDIR)/build
+BIN     := $(BUILD)/bin
+JOBS    := $(shell nproc)
+CMAKE_BUILD = cmake --build $(1) --parallel $(JOBS)
+
+.PHONY: all deps configure build test run bench fuzz clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  else \
+	    echo "Missing Debian packages. Install them with:"; \
+	    echo "  sudo apt-get install -y$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+# Three trees: the chip (the image and the portable libraries for Cortex-M3), the host (engines,
+# tools, unit and end-to-end tests) and the host again under AddressSanitizer and UBSan.
+configure: deps
+	cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
+	      -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) >/dev/null
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
+	      -DKV_IMAGE=$(BIN)/Kestrevane_I2cLcd.elf >/dev/null
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
+	      -DKV_BIN_DIR=$(BUILD)/asan/bin >/dev/null
+
+build: configure
+	$(call CMAKE_BUILD,$(BUILD)/arm)
+	$(call CMAKE_BUILD,$(BUILD)/host)
+	$(call CMAKE_BUILD,$(BUILD)/asan)
+
+test: build
+	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
+
+run: deps
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) >/dev/null
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-sim
+	$(BIN)/kestrevane-sim
+
+clean:
+	rm -rf $(BUILD)
