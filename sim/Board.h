@@ -1,0 +1,90 @@
+#ifndef KESTREVANE_SIM_BOARD_H
+#define KESTREVANE_SIM_BOARD_H
+
+// The virtual board: the LPC1768's peripherals at register level and the parts wired to the
+// board around it. Both engines drive it: kestrevane-sim through the register seam,
+// kestrevane-emu through the CPU emulator's memory callbacks. Every public member is
+// thread-safe: the firmware runs on one thread, the console feed and the probe on others.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sim {
+
+struct BoardOptions {
+    bool virtual_clock = true;      // false: the microsecond count follows the host's monotonic clock
+    bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
+};
+
+class Board {
+public:
+    explicit Board(BoardOptions options = {});
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // --- the firmware's side -------------------------------------------------------------
+    // Register access of `size` bytes (1, 2 or 4). An address or register the model does not
+    // hold halts the board with a report (address, size, read or write). A read of an empty
+    // UART receiver that the firmware keeps polling may block briefly until a byte arrives.
+    uint32_t read(uint32_t address, unsigned size);
+    void write(uint32_t address, uint32_t value, unsigned size);
+    // A semihosting request (BKPT 0xAB): operation in R0, argument in R1, result for R0.
+    // SYS_EXIT (0x18) halts the board, as debuggers map it: reason ADP_Stopped_ApplicationExit
+    // (0x20026) with status 0, any other reason (the firmware sends ADP_Stopped_RunTimeErrorUnknown,
+    // 0x20023, for a non-zero status) with status 1. Other operations answer 0xFFFFFFFF.
+    uint32_t semihost(uint32_t operation, uint32_t argument);
+
+    // --- the outside world ---------------------------------------------------------------
+    // One probe request (the text contract of the probe port), one answer line without '\n'.
+    std::string probe(const std::string& request);
+
+    // Bytes typed on the host's end of the console (UART0). Paced: blocks while UART0's
+    // receive FIFO is full, so nothing typed is lost. Bytes reach the FIFO only while P0.3
+    // carries RXD0, as on the chip.
+    void console_input(const uint8_t* data, std::size_t length);
+    // The host's end of the console has closed: once the firmware waits for input that will
+    // never come, the board halts with status 0.
+    void console_input_closed();
+
+    // Called for every byte UART0 sends while P0.2 carries TXD0 (on the firmware's thread).
+    void on_console_output(std::function<void(uint8_t byte)> sink);
+    // Called whenever the display's two visible lines change.
+    void on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink);
+    // Called once when the board halts: the firmware's exit status (semihosting exit, or 0 when
+    // the console input ended), or a non-zero status with a one-line report for a fault.
+    // Returns normally; the engine decides how to stop (exit the process, stop the CPU).
+    void on_halt(std::function<void(int status, const std::string& report)> sink);
+    // Halts the board from outside (an engine's own fault: bad instruction, unmapped access).
+    void halt(int status, const std::string& report);
+    bool halted() const;
+    int halt_status() const;
+
+    // Instruction counter for the probe's `instructions` (kestrevane-emu); unset: "error: not counted".
+    void set_instruction_counter(std::function<uint64_t()> counter);
+
+private:
+    struct Model;
+    std::unique_ptr<Model> model_;
+};
+
+// The probe port: a Unix socket at `path`, one request line in, one answer line out, served on
+// its own thread until destroyed.
+class ProbeServer {
+public:
+    ProbeServer(Board& board, const std::string& path);
+    ~ProbeServer();
+    ProbeServer(const ProbeServer&) = delete;
+    ProbeServer& operator=(const ProbeServer&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim
+
+#endif
