@@ -26,6 +26,10 @@ public:
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // Changes the options of a board that already exists (the native engine's board is made
+    // by the firmware's static constructors, before the command line has been read).
+    void configure(BoardOptions options);
+
     // --- the firmware's side -------------------------------------------------------------
     // Register access of `size` bytes (1, 2 or 4). An address or register the model does not
     // hold halts the board with a report (address, size, read or write). A read of an empty
