@@ -1,0 +1,64 @@
+#ifndef KESTREVANE_CHIP_CORE_H
+#define KESTREVANE_CHIP_CORE_H
+
+// Cortex-M3 core: system control space, debug status, semihosting.
+
+#include <cstdint>
+
+namespace lpc1768 {
+
+constexpr uint32_t SYSTEM_CONTROL_SPACE_BASE = 0xE000E000;
+constexpr uint32_t SYSTICK_BASE = 0xE000E010;
+constexpr uint32_t NVIC_BASE = 0xE000E100;
+constexpr uint32_t SCB_BASE = 0xE000ED00;
+
+constexpr uint32_t SYSTICK_CTRL = 0x0;
+constexpr uint32_t SYSTICK_LOAD = 0x4;
+constexpr uint32_t SYSTICK_VAL = 0x8;
+constexpr uint32_t SYSTICK_CALIB = 0xC;
+
+// Core debug
+constexpr uint32_t DHCSR_ADDR = 0xE000EDF0;
+constexpr uint32_t DCRSR_ADDR = 0xE000EDF4;
+constexpr uint32_t DCRDR_ADDR = 0xE000EDF8;
+constexpr uint32_t DEMCR_ADDR = 0xE000EDFC;
+
+constexpr uint32_t DHCSR_C_DEBUGEN = 1u << 0;  // a debugger is attached
+constexpr uint32_t DHCSR_C_HALT = 1u << 1;
+constexpr uint32_t DHCSR_C_STEP = 1u << 2;
+constexpr uint32_t DHCSR_C_MASKINTS = 1u << 3;
+constexpr uint32_t DHCSR_C_SNAPSTALL = 1u << 5;
+constexpr uint32_t DHCSR_S_REGRDY = 1u << 16;
+constexpr uint32_t DHCSR_S_HALT = 1u << 17;
+constexpr uint32_t DHCSR_S_SLEEP = 1u << 18;
+constexpr uint32_t DHCSR_S_LOCKUP = 1u << 19;
+constexpr uint32_t DHCSR_S_RETIRE_ST = 1u << 24;
+constexpr uint32_t DHCSR_S_RESET_ST = 1u << 25;
+// UNVERIFIED: only the field mask (31:16) is documented here.
+constexpr uint32_t DHCSR_DBGKEY = 0xA05Fu << 16;
+
+// Semihosting: BKPT 0xAB, operation in R0, argument in R1, result in R0.
+constexpr uint32_t SEMIHOSTING_BKPT_IMMEDIATE = 0xAB;
+constexpr uint32_t SYS_EXIT = 0x18;
+constexpr uint32_t ADP_Stopped_ApplicationExit = 0x20026;
+constexpr uint32_t ADP_Stopped_RunTimeErrorUnknown = 0x20023;
+
+// Memory map
+constexpr uint32_t FLASH_BASE = 0x00000000;
+constexpr uint32_t FLASH_SIZE = 512 * 1024;
+constexpr uint32_t LOCAL_SRAM_BASE = 0x10000000;
+constexpr uint32_t LOCAL_SRAM_SIZE = 32 * 1024;
+constexpr uint32_t AHB_SRAM0_BASE = 0x2007C000;
+constexpr uint32_t AHB_SRAM1_BASE = 0x20080000;
+constexpr uint32_t AHB_SRAM_BANK_SIZE = 16 * 1024;
+constexpr uint32_t APB0_BASE = 0x40000000;
+constexpr uint32_t APB1_BASE = 0x40080000;
+constexpr uint32_t AHB_BASE = 0x50000000;
+constexpr uint32_t PPB_BASE = 0xE0000000;
+
+// Boot ROM: vector words 0..7 sum to 0 modulo 2^32, word 7 is the checksum.
+constexpr uint32_t VECTOR_CHECKSUM_WORD = 7;
+
+}  // namespace lpc1768
+
+#endif
