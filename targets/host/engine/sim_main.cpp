@@ -1,0 +1,26 @@
+// kestrevane-sim: the firmware compiled for this machine, its registers in the board model.
+
+#include <string>
+#include <vector>
+
+#include "targets/host/host_board.h"
+#include "tools/front/Front.h"
+
+extern "C" void SystemInit(void);
+int firmware_main();  // the firmware's main, renamed by the build
+
+namespace {
+
+// The firmware's static constructors have already run against host::board(); what is left of
+// the reset sequence is the clock set-up and main.
+int run_firmware(sim::Board&, const std::vector<std::string>&) {
+    SystemInit();
+    return firmware_main();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const front::Engine engine{"kestrevane-sim", "", &host::board, &run_firmware};
+    return front::main(argc, argv, engine);
+}

@@ -1,0 +1,57 @@
+#include "tools/front/DisplayEcho.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace front {
+namespace {
+
+// Long enough to cover the banner written character by character, short enough to feel instant.
+constexpr std::chrono::milliseconds kSettleTime{60};
+
+}  // namespace
+
+DisplayEcho::DisplayEcho(int fd) : fd_(fd) {
+    std::thread([this] { run(); }).detach();
+}
+
+void DisplayEcho::show(const std::string& line1, const std::string& line2) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_ = "lcd: " + line1 + "|" + line2 + "\n";
+        ++version_;
+    }
+    changed_.notify_one();
+}
+
+void DisplayEcho::run() {
+    uint64_t shown = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return version_ != shown; });
+        // Wait until a whole settle time passes without a further change.
+        uint64_t seen = version_;
+        while (changed_.wait_for(lock, kSettleTime, [&] { return version_ != seen; })) {
+            seen = version_;
+        }
+        shown = version_;
+        const std::string text = text_;
+        lock.unlock();
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t count = write(fd_, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace front

@@ -1,0 +1,96 @@
+#include "tools/front/Front.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+#include "tools/front/ConsoleEnd.h"
+#include "tools/front/DisplayEcho.h"
+#include "tools/front/Options.h"
+
+namespace front {
+namespace {
+
+struct Ending {
+    std::string program;
+    std::string probe_path;
+};
+
+// Ends the process once, whichever thread sees the board halt first. _exit, not exit: the
+// firmware's thread may still be inside the board, which static destructors would pull away.
+[[noreturn]] void finish(const Ending& ending, int status, const std::string& report) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        std::fflush(stdout);
+        if (!report.empty()) {
+            std::fprintf(stderr, "%s: %s\n", ending.program.c_str(), report.c_str());
+        }
+        std::fflush(stderr);
+        if (!ending.probe_path.empty()) {
+            unlink(ending.probe_path.c_str());
+        }
+        _exit(status);
+    });
+    for (;;) {
+        pause();  // another thread is ending the process
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv, const Engine& engine) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedOptions parsed = parse_options(arguments, !engine.positional_help.empty());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", engine.name.c_str(), parsed.error.c_str(),
+                     usage(engine.name, engine.positional_help).c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(usage(engine.name, engine.positional_help).c_str(), stdout);
+        return 0;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone away must not stop the board
+    std::string error;
+    const std::unique_ptr<ConsoleEnd> console =
+        options.pty ? ConsoleEnd::open_pty(error) : ConsoleEnd::open_stdio();
+    if (!console) {
+        std::fprintf(stderr, "%s: %s\n", engine.name.c_str(), error.c_str());
+        return 1;
+    }
+    if (!console->device().empty()) {
+        std::fprintf(stderr, "console: %s\n", console->device().c_str());
+    }
+
+    // Everything below lives until finish() ends the process: this function never returns.
+    const Ending ending{engine.name, options.probe_path};
+    sim::Board& board = engine.board();
+    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached});
+    ConsoleEnd* const console_end = console.get();
+    board.on_console_output([console_end](uint8_t byte) { console_end->write_byte(byte); });
+    std::unique_ptr<DisplayEcho> echo;
+    if (options.show_lcd || isatty(STDERR_FILENO)) {
+        echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
+        DisplayEcho* const shown = echo.get();
+        board.on_display_change(
+            [shown](const std::string& line1, const std::string& line2) { shown->show(line1, line2); });
+    }
+    board.on_halt([&ending](int status, const std::string& report) { finish(ending, status, report); });
+    if (board.halted()) {
+        finish(ending, board.halt_status(), "");
+    }
+    std::unique_ptr<sim::ProbeServer> probe;
+    if (!options.probe_path.empty()) {
+        probe = std::make_unique<sim::ProbeServer>(board, options.probe_path);
+    }
+    console->start_feed(board);
+
+    const int failure = engine.run(board, options.positional);
+    finish(ending, board.halted() ? board.halt_status() : failure, "");
+}
+
+}  // namespace front
