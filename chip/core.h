@@ -17,6 +17,31 @@ constexpr uint32_t SYSTICK_LOAD = 0x4;
 constexpr uint32_t SYSTICK_VAL = 0x8;
 constexpr uint32_t SYSTICK_CALIB = 0xC;
 
+// System control block (SCB_BASE + offset)
+constexpr uint32_t SCB_CPUID = 0x00;
+constexpr uint32_t SCB_ICSR = 0x04;
+constexpr uint32_t SCB_VTOR = 0x08;
+constexpr uint32_t SCB_AIRCR = 0x0C;
+constexpr uint32_t SCB_SCR = 0x10;
+constexpr uint32_t SCB_CCR = 0x14;
+constexpr uint32_t SCB_SHPR1 = 0x18;
+constexpr uint32_t SCB_SHPR2 = 0x1C;
+constexpr uint32_t SCB_SHPR3 = 0x20;
+constexpr uint32_t SCB_SHCSR = 0x24;
+constexpr uint32_t SCB_CFSR = 0x28;
+constexpr uint32_t SCB_HFSR = 0x2C;
+constexpr uint32_t CPUID_CORTEX_M3_R2P0 = 0x412FC230;
+
+// NVIC (NVIC_BASE + offset): the LPC1768's 35 interrupts need two words per bit register.
+constexpr uint32_t NVIC_ISER0 = 0x000;
+constexpr uint32_t NVIC_ICER0 = 0x080;
+constexpr uint32_t NVIC_ISPR0 = 0x100;
+constexpr uint32_t NVIC_ICPR0 = 0x180;
+constexpr uint32_t NVIC_IABR0 = 0x200;
+constexpr uint32_t NVIC_IPR0 = 0x300;  // one byte per interrupt
+constexpr uint32_t NVIC_BIT_REGISTER_COUNT = 2;
+constexpr uint32_t NVIC_IPR_REGISTER_COUNT = 9;
+
 // Core debug
 constexpr uint32_t DHCSR_ADDR = 0xE000EDF0;
 constexpr uint32_t DCRSR_ADDR = 0xE000EDF4;

@@ -66,6 +66,10 @@ constexpr uint32_t FUNC_P1_20_SCK0 = 3;
 constexpr uint32_t FUNC_P1_21_SSEL0 = 3;
 constexpr uint32_t FUNC_P1_23_MISO0 = 3;
 constexpr uint32_t FUNC_P1_24_MOSI0 = 3;
+// UNVERIFIED: P0.12 and P0.13 are absent on the LQFP100 package; the firmware's SPI pin map
+// still lists them (as MISO1 and MOSI1 on function 2).
+constexpr uint32_t FUNC_P0_12_MISO1 = 2;
+constexpr uint32_t FUNC_P0_13_MOSI1 = 2;
 constexpr uint32_t FUNC_P0_6_SSEL1 = 2;
 constexpr uint32_t FUNC_P0_7_SCK1 = 2;
 constexpr uint32_t FUNC_P0_8_MISO1 = 2;

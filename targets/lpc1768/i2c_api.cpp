@@ -1,0 +1,97 @@
+#include "hal/i2c_api.h"
+
+#include <cstdint>
+
+#include "chip/lpc1768.h"
+#include "hal/pinmap.h"
+#include "hal/platform_exit.h"
+#include "targets/lpc1768/PeripheralPins.h"
+#include "targets/lpc1768/peripheral_clock.h"
+#include "targets/lpc1768/registers.h"
+#include "targets/lpc1768/system_clock.h"
+
+using namespace lpc1768;
+
+namespace {
+
+constexpr PeripheralClock kI2cs[] = {
+    {I2C0_BASE, PCONP_PCI2C0, SC_PCLKSEL0, PCLKSEL0_I2C0},
+    {I2C1_BASE, PCONP_PCI2C1, SC_PCLKSEL1, PCLKSEL1_I2C1},
+    {I2C2_BASE, PCONP_PCI2C2, SC_PCLKSEL1, PCLKSEL1_I2C2},
+};
+constexpr int kInitialHz = 100000;
+
+uint32_t reg(I2CName i2c, uint32_t offset) { return static_cast<uint32_t>(i2c) + offset; }
+
+// The bus clock runs from CCLK/4, set by i2c_init.
+uint32_t i2c_clock_hz() { return SystemCoreClock / 4; }
+
+uint32_t status(I2CName i2c) { return reg_read32(reg(i2c, I2C_STAT)) & I2STAT_MASK; }
+
+// Lets the state machine take its next step and waits until it has.
+uint32_t step(I2CName i2c) {
+    reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_SIC);
+    wait_until_set32(reg(i2c, I2C_CONSET), I2CONSET_SI);
+    return status(i2c);
+}
+
+}  // namespace
+
+extern "C" {
+
+I2CName i2c_init(PinName sda, PinName scl) {
+    const uint32_t base = pinmap_merge(pinmap_peripheral(sda, PinMap_I2C_SDA), pinmap_peripheral(scl, PinMap_I2C_SCL));
+    if (base == PERIPHERAL_NC) {
+        platform_fatal("I2C pin mapping failed");
+    }
+    const I2CName i2c = static_cast<I2CName>(base);
+    peripheral_enable(peripheral_clock_of(kI2cs, base), PCLKSEL_CCLK_DIV4);
+    reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_AAC | I2CONCLR_SIC | I2CONCLR_STAC | I2CONCLR_I2ENC);
+    i2c_frequency(i2c, kInitialHz);
+    reg_write32(reg(i2c, I2C_CONSET), I2CONSET_I2EN);
+    pinmap_pinout(sda, PinMap_I2C_SDA);
+    pinmap_pinout(scl, PinMap_I2C_SCL);
+    return i2c;
+}
+
+// Equal high and low times; a rate of 0 or less leaves the clock as it was.
+void i2c_frequency(I2CName i2c, int hz) {
+    if (hz <= 0) {
+        return;
+    }
+    const uint32_t half_period = i2c_clock_hz() / static_cast<uint32_t>(hz) / 2;
+    reg_write32(reg(i2c, I2C_SCLH), half_period & I2C_SCL_MASK);
+    reg_write32(reg(i2c, I2C_SCLL), half_period & I2C_SCL_MASK);
+}
+
+// 0 once the START (or a repeated START) is on the bus, else 1.
+int i2c_start(I2CName i2c) {
+    // On a bus this master still holds (SI set), STA goes first and clearing SI then sends
+    // the repeated START; on an idle bus STA alone starts it.
+    const bool repeated = reg_read32(reg(i2c, I2C_CONSET)) & I2CONSET_SI;
+    reg_write32(reg(i2c, I2C_CONSET), I2CONSET_STA);
+    if (repeated) {
+        reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_SIC);
+    }
+    wait_until_set32(reg(i2c, I2C_CONSET), I2CONSET_SI);
+    const uint32_t code = status(i2c);
+    reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_STAC);
+    return (code == I2STAT_START || code == I2STAT_REPEATED_START) ? 0 : 1;
+}
+
+int i2c_byte_write(I2CName i2c, int data) {
+    reg_write32(reg(i2c, I2C_DAT), static_cast<uint32_t>(data) & 0xFF);
+    const uint32_t code = step(i2c);
+    return (code == I2STAT_SLAW_ACK || code == I2STAT_DATA_TX_ACK || code == I2STAT_SLAR_ACK) ? 1 : 0;
+}
+
+// The interface clears STO itself once the STOP is on the bus.
+int i2c_stop(I2CName i2c) {
+    reg_write32(reg(i2c, I2C_CONSET), I2CONSET_STO);
+    reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_SIC);
+    while (reg_read32(reg(i2c, I2C_CONSET)) & I2CONSET_STO) {
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,26 @@
+#include "hal/wait_api.h"
+
+#include <cstdint>
+
+#include "hal/us_ticker_api.h"
+
+extern "C" {
+
+// The unsigned difference stays right across a wrap of the ticker. Non-positive times return at once.
+void wait_us(int us) {
+    if (us <= 0) {
+        return;
+    }
+    const uint32_t start = us_ticker_read();
+    while (us_ticker_read() - start < static_cast<uint32_t>(us)) {
+    }
+}
+
+// Millisecond by millisecond, so no product overflows.
+void wait_ms(int ms) {
+    for (; ms > 0; --ms) {
+        wait_us(1000);
+    }
+}
+
+}  // extern "C"
