@@ -1,0 +1,82 @@
+// kestrevane: drive a Kestrevane board from the command line.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/cli/Connect.h"
+#include "tools/cli/Options.h"
+#include "tools/cli/Repl.h"
+#include "tools/cli/Script.h"
+
+using namespace kestrevane;
+using namespace kestrevane::cli;
+
+namespace {
+
+void print_answer(const std::string& answer) {
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
+}
+
+int send_lines(Client& client, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) print_answer(client.call(line));
+    return 0;
+}
+
+std::vector<ScriptLine> load_script(const std::string& file) {
+    std::ifstream input(file);
+    if (!input) throw ClientError("cannot read " + file);
+    std::vector<ScriptLine> commands = read_script(input);
+    for (const ScriptLine& command : commands) {
+        try {
+            Client::check_line(command.text);
+        } catch (const ClientError& error) {
+            throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
+        }
+    }
+    return commands;
+}
+
+int run_script(Client& client, const std::string& file, const std::vector<ScriptLine>& commands) {
+    for (const ScriptLine& command : commands) {
+        try {
+            print_answer(client.call(command.text));
+        } catch (const ClientError& error) {
+            throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kestrevane: %s\n%s", error.what(), kUsage);
+        return 2;
+    }
+    try {
+        // Everything that can be refused is refused before the board is touched.
+        for (const std::string& line : options.lines) Client::check_line(line);
+        std::vector<ScriptLine> script;
+        if (options.mode == Mode::script) script = load_script(options.script);
+
+        Client client = connect(options);
+        switch (options.mode) {
+            case Mode::repl:
+                return run_repl(client);
+            case Mode::script:
+                return run_script(client, options.script, script);
+            case Mode::lines:
+                return send_lines(client, options.lines);
+        }
+    } catch (const ClientError& error) {
+        std::fprintf(stderr, "kestrevane: %s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,192 @@
+#include "tools/client/BoardProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tools/client/ClientError.h"
+#include "tools/client/FdIo.h"
+
+namespace kestrevane {
+namespace {
+
+constexpr std::size_t kDiagnosticsKept = 4096;
+
+std::string base_name(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string last_line(std::string text) {
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    std::size_t newline = text.rfind('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+void close_both(int fds[2]) {
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// A write into a pipe whose reader has gone raises SIGPIPE, which would end the caller's whole
+// program; this keeps it blocked on this thread for the write and drops it afterwards.
+class SigpipeBlocked {
+public:
+    SigpipeBlocked() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeBlocked() {
+        timespec none{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
+
+}  // namespace
+
+BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::string>& arguments,
+                           Clock::duration shutdown_wait)
+    : name_(base_name(engine)), shutdown_wait_(shutdown_wait) {
+    // Console in, console out, standard error, and a status pipe that tells an exec failure
+    // apart from an engine that starts and stops.
+    int pipes[4][2];
+    for (int made = 0; made < 4; ++made) {
+        if (pipe2(pipes[made], O_CLOEXEC) != 0) {
+            int error = errno;
+            for (int i = 0; i < made; ++i) close_both(pipes[i]);
+            throw ClientError("cannot start " + engine + ": " + std::strerror(error));
+        }
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(engine.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Own process group: a Ctrl-C meant for the user's shell or REPL leaves the board alone.
+        setpgid(0, 0);
+        dup2(pipes[0][0], 0);
+        dup2(pipes[1][1], 1);
+        dup2(pipes[2][1], 2);
+        execv(engine.c_str(), argv.data());
+        int error = errno;
+        ssize_t ignored = write(pipes[3][1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    int fork_error = errno;
+    close(pipes[0][0]);
+    close(pipes[1][1]);
+    close(pipes[2][1]);
+    close(pipes[3][1]);
+    to_console_ = pipes[0][1];
+    from_console_ = pipes[1][0];
+    from_stderr_ = pipes[2][0];
+    int exec_error = fork_error;
+    bool started = pid_ > 0 && read(pipes[3][0], &exec_error, sizeof exec_error) == 0;
+    close(pipes[3][0]);
+    if (!started) {
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        close(to_console_);
+        close(from_console_);
+        close(from_stderr_);
+        throw ClientError("cannot start " + engine + ": " + std::strerror(exec_error));
+    }
+    for (int fd : {to_console_, from_console_, from_stderr_}) make_nonblocking(fd);
+}
+
+BoardProcess::~BoardProcess() {
+    close(to_console_);
+    if (!reaped_) {
+        // The end of the console's output is the end of the process.
+        Clock::time_point deadline = Clock::now() + shutdown_wait_;
+        int fds[] = {from_console_, from_stderr_};
+        while (fds[0] >= 0 || fds[1] >= 0) {
+            int ready = wait_readable(fds, 2, deadline);
+            if (ready < 0) break;
+            std::optional<std::string> bytes = read_now(fds[ready]);
+            if (!bytes) fds[ready] = -1;
+        }
+        if (fds[0] >= 0 || fds[1] >= 0) kill(-pid_, SIGKILL);
+        waitpid(pid_, &wait_status_, 0);
+    }
+    close(from_console_);
+    close(from_stderr_);
+}
+
+bool BoardProcess::send(std::string_view bytes, Clock::time_point deadline) {
+    SigpipeBlocked blocked;
+    bool failed = false;
+    if (write_all(to_console_, bytes, deadline, &failed)) return true;
+    if (failed && errno == EPIPE) throw_ended(std::string());
+    if (failed) throw ClientError("cannot write to " + name_ + ": " + std::strerror(errno));
+    return false;
+}
+
+std::optional<std::string> BoardProcess::receive(Clock::time_point deadline) {
+    for (;;) {
+        int fds[] = {from_console_, from_stderr_};
+        int ready = wait_readable(fds, 2, deadline);
+        if (ready < 0) return std::string();
+        std::optional<std::string> bytes = read_now(fds[ready]);
+        if (ready == 0) {
+            if (!bytes || !bytes->empty()) return bytes;
+        } else if (!bytes) {
+            close(from_stderr_);
+            from_stderr_ = -1;
+        } else {
+            keep_diagnostics(*bytes);
+        }
+    }
+}
+
+void BoardProcess::discard_pending() {
+    while (std::optional<std::string> bytes = read_now(from_console_)) {
+        if (bytes->empty()) break;
+    }
+}
+
+void BoardProcess::keep_diagnostics(const std::string& bytes) {
+    diagnostics_ += bytes;
+    if (diagnostics_.size() > kDiagnosticsKept) diagnostics_.erase(0, diagnostics_.size() - kDiagnosticsKept);
+}
+
+std::string BoardProcess::exit_description() {
+    if (!reaped_) {
+        waitpid(pid_, &wait_status_, 0);
+        reaped_ = true;
+    }
+    if (WIFEXITED(wait_status_)) return "status " + std::to_string(WEXITSTATUS(wait_status_));
+    if (WIFSIGNALED(wait_status_)) return std::string("killed by ") + strsignal(WTERMSIG(wait_status_));
+    return "status unknown";
+}
+
+void BoardProcess::throw_ended(const std::string& sent) {
+    // The rest of the engine's standard error says why, when it was the engine that gave up.
+    int fds[] = {from_stderr_};
+    while (fds[0] >= 0) {
+        std::optional<std::string> bytes = wait_readable(fds, 1, Clock::now() + shutdown_wait_) < 0
+                                               ? std::nullopt
+                                               : read_now(fds[0]);
+        if (!bytes) break;
+        keep_diagnostics(*bytes);
+    }
+    std::string what = name_ + " stopped (" + exit_description() + ")";
+    std::string reason = sent.empty() ? last_line(diagnostics_) : sent;
+    if (!reason.empty()) what += ": " + reason;
+    throw BoardStopped(what, sent);
+}
+
+}  // namespace kestrevane

@@ -1,0 +1,49 @@
+#ifndef KESTREVANE_TOOLS_CLIENT_BOARDPROCESS_H
+#define KESTREVANE_TOOLS_CLIENT_BOARDPROCESS_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "tools/client/Transport.h"
+
+namespace kestrevane {
+
+// A virtual board run as a child process (kestrevane-sim, or kestrevane-emu with its image):
+// its console is the child's standard input and output. Its standard error (the display, and
+// the engine's own complaints) is kept for the report when the process ends.
+class BoardProcess : public Transport {
+public:
+    // `engine` is the program's path; `arguments` follow it. ClientError when it cannot start.
+    BoardProcess(const std::string& engine, const std::vector<std::string>& arguments,
+                 Clock::duration shutdown_wait);
+    // Ends the console input (the board halts once it waits for more), waits up to the
+    // shutdown wait for the process to end, and kills it when it has not.
+    ~BoardProcess() override;
+    BoardProcess(const BoardProcess&) = delete;
+    BoardProcess& operator=(const BoardProcess&) = delete;
+
+    const std::string& name() const override { return name_; }
+    bool send(std::string_view bytes, Clock::time_point deadline) override;
+    std::optional<std::string> receive(Clock::time_point deadline) override;
+    void discard_pending() override;
+    [[noreturn]] void throw_ended(const std::string& sent) override;
+
+private:
+    void keep_diagnostics(const std::string& bytes);
+    std::string exit_description();
+
+    std::string name_;
+    Clock::duration shutdown_wait_;
+    pid_t pid_ = -1;
+    int to_console_ = -1;
+    int from_console_ = -1;
+    int from_stderr_ = -1;
+    std::string diagnostics_;  // the tail of the engine's standard error
+    bool reaped_ = false;
+    int wait_status_ = 0;
+};
+
+}  // namespace kestrevane
+
+#endif

@@ -1,0 +1,105 @@
+#include "tools/client/Client.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/client/BoardProcess.h"
+#include "tools/client/SerialPort.h"
+#include "tools/client/Text.h"
+
+namespace kestrevane {
+namespace {
+
+std::string seconds_text(std::chrono::duration<double> timeout) {
+    std::ostringstream text;
+    text << timeout.count();
+    return text.str();
+}
+
+}  // namespace
+
+void Client::check_line(const std::string& line) {
+    if (line.find('\n') != std::string::npos) {
+        throw ClientError("a command line cannot hold a line feed");
+    }
+    if (line.size() > kMaxLineLength) {
+        throw ClientError("the line has " + std::to_string(line.size()) + " characters; the board takes at most " +
+                          std::to_string(kMaxLineLength) + " in one command");
+    }
+}
+
+Client Client::open_port(const std::string& device, const ClientOptions& options) {
+    return Client(std::make_unique<SerialPort>(device, options.baud), options);
+}
+
+Client Client::start_board(const std::string& engine, const std::vector<std::string>& arguments,
+                           const ClientOptions& options) {
+    auto wait = std::chrono::duration_cast<Clock::duration>(options.timeout);
+    return Client(std::make_unique<BoardProcess>(engine, arguments, wait), options);
+}
+
+Client::Client(std::unique_ptr<Transport> transport, const ClientOptions& options)
+    : transport_(std::move(transport)), options_(options) {
+    call("");
+}
+
+std::string Client::call(const std::string& line) {
+    check_line(line);
+    // In step, nothing is waiting here; anything that is belongs to a command that timed out.
+    transport_->discard_pending();
+    received_.clear();
+    Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(options_.timeout);
+    if (!transport_->send(line + "\n", deadline)) throw_no_answer();
+    return read_answer(deadline);
+}
+
+std::string Client::read_answer(Clock::time_point deadline) {
+    for (;;) {
+        std::size_t end = received_.find('\n');
+        if (end != std::string::npos) {
+            std::string answer = received_.substr(0, end);
+            received_.erase(0, end + 1);
+            if (!is_text(answer)) throw_not_text();
+            return answer;
+        }
+        std::optional<std::string> bytes = transport_->receive(deadline);
+        if (!bytes) transport_->throw_ended(received_);
+        if (bytes->empty()) {
+            if (!is_text(received_)) throw_not_text();
+            throw_no_answer();
+        }
+        received_ += *bytes;
+    }
+}
+
+void Client::throw_no_answer() const {
+    throw ClientError("no answer from " + port_name() + " within " + seconds_text(options_.timeout) + " s");
+}
+
+void Client::throw_not_text() const {
+    throw ClientError("the answer from " + port_name() + " is not text: most likely a baud-rate mismatch (this end runs at " +
+                      std::to_string(options_.baud) +
+                      " baud; after a fatal stop or a new Serial on USBTX/USBRX the board sends at 9600)");
+}
+
+std::vector<std::string> Client::classes() {
+    // The full listing is the objects, then the classes; a name may hold blanks, so the
+    // objects' own listing is cut off as a whole rather than counted word by word.
+    std::string objects = call("/Base/objects");
+    std::string everything = call("");
+    if (!objects.empty() && everything.compare(0, objects.size() + 1, objects + " ") == 0) {
+        everything.erase(0, objects.size() + 1);
+    }
+    return split_listing(everything);
+}
+
+std::vector<std::string> Client::objects() { return split_listing(call("/Base/objects")); }
+
+std::vector<std::string> Client::methods(const std::string& name) {
+    if (name.empty() || name.find_first_of("/ \r\n") != std::string::npos) {
+        throw std::invalid_argument("not a command word: \"" + name + "\"");
+    }
+    return split_listing(call("/" + name));
+}
+
+}  // namespace kestrevane

@@ -1,0 +1,31 @@
+#ifndef KESTREVANE_TOOLS_CLIENT_FDIO_H
+#define KESTREVANE_TOOLS_CLIENT_FDIO_H
+
+// Deadline-bound reads and writes on non-blocking descriptors, shared by the transports.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/client/Transport.h"
+
+namespace kestrevane {
+
+// Marks `fd` non-blocking and close-on-exec.
+void make_nonblocking(int fd);
+
+// Waits until one of `fds` (negative entries are skipped) can be read or has hung up; returns
+// the index of the first such descriptor, or -1 once `deadline` has passed.
+int wait_readable(const int* fds, int count, Clock::time_point deadline);
+
+// What can be read now: the bytes (empty when nothing is waiting), or no value at the end of
+// the stream (end of file, or EIO from a tty whose other side is gone).
+std::optional<std::string> read_now(int fd);
+
+// Writes all of `bytes`; false when the deadline passes first. Errors other than EAGAIN and
+// EINTR leave errno set and return false too, with `*failed` set.
+bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, bool* failed);
+
+}  // namespace kestrevane
+
+#endif
