@@ -1,0 +1,49 @@
+#include "streams/Serial.h"
+
+namespace kestrevane {
+
+const rpc_method Serial::methods[] = {
+    {"baud", &rpc_method_caller<Serial, int, &Serial::baud>},
+    {"readable", &rpc_method_caller<int, Serial, &Serial::readable>},
+    {"writeable", &rpc_method_caller<int, Serial, &Serial::writeable>},
+    rpc_method_end(&rpc_super<Stream>),
+};
+
+Serial::Serial(PinName tx, PinName rx, const char* name) : Stream(name), _serial(serial_init(tx, rx)) {}
+
+void Serial::baud(int rate) { serial_baud(_serial, rate); }
+
+int Serial::readable() { return serial_readable(_serial); }
+
+int Serial::writeable() { return serial_writable(_serial); }
+
+int Serial::_putc(int c) {
+    serial_putc(_serial, c);
+    return c;
+}
+
+int Serial::_getc() { return serial_getc(_serial); }
+
+const rpc_method* Serial::get_rpc_methods() { return methods; }
+
+rpc_class* Serial::get_rpc_class() {
+    static const rpc_function funcs[] = {
+        {"new", &rpc_function_caller<const char*, PinName, PinName, const char*, &Serial::construct_with_stream>},
+        {nullptr, nullptr},
+    };
+    static rpc_class c = {"Serial", funcs, nullptr};
+    return &c;
+}
+
+const char* Serial::construct_with_stream(PinName tx, PinName rx, const char* name) {
+    const char* given = Base::construct<Serial, PinName, PinName, const char*>(tx, rx, name);
+    // Naming puts the new object at the head of the list.
+    auto* port = static_cast<Serial*>(Base::_head);
+    if (port->_file != nullptr) {
+        return given;
+    }
+    port->delete_self();
+    return "";
+}
+
+}  // namespace kestrevane
