@@ -1,0 +1,129 @@
+#include "rpc/Base.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "rpc/listing.h"
+#include "rpc/rpc.h"
+
+namespace kestrevane {
+
+Base* Base::_head = nullptr;
+
+const rpc_function Base::_base_funcs[] = {
+    {"clear", &Base::clear},
+    {"objects", &Base::list_objs},
+    {nullptr, nullptr},
+};
+
+rpc_class Base::_base_class = {"Base", Base::_base_funcs, nullptr};
+
+// Constant-initialised, so Base is in the class list before any constructor runs.
+rpc_class* Base::_classes = &Base::_base_class;
+
+const rpc_method Base::methods[] = {
+    {"delete", &rpc_method_caller<Base, &Base::delete_self>},
+    rpc_method_end(),
+};
+
+namespace {
+
+void link_at_head(Base* object) {
+    object->_next = Base::_head;
+    Base::_head = object;
+}
+
+// An object made by "new" owns its name array. The object goes first, so that a destructor
+// that still looks at its name finds it intact.
+void destroy_created(Base* object) {
+    const char* name = object->_name;
+    delete object;
+    delete[] name;
+}
+
+}  // namespace
+
+Base::Base(const char* name) : _next(nullptr), _name(name), _rpc_created(false) {
+    if (name != nullptr) {
+        link_at_head(this);
+    }
+}
+
+Base::~Base() {
+    if (_name == nullptr) {
+        return;
+    }
+    Base** link = &_head;
+    while (*link != nullptr && *link != this) {
+        link = &(*link)->_next;
+    }
+    if (*link == this) {
+        *link = _next;
+    }
+}
+
+const rpc_method* Base::get_rpc_methods() { return methods; }
+
+void Base::register_object(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    if (_name == nullptr) {
+        link_at_head(this);
+    }
+    _name = name;
+}
+
+char* Base::new_name(Base* object) {
+    constexpr std::size_t kGeneratedNameSize = 12;  // "obj", eight hex digits, NUL
+    char* name = new char[kGeneratedNameSize];
+    // The low 32 bits: the whole address on the chip, and still eight digits on a host.
+    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+    std::snprintf(name, kGeneratedNameSize, "obj%08lX", static_cast<unsigned long>(address));
+    return name;
+}
+
+Base* Base::lookup(const char* name, unsigned int len) {
+    for (Base* object = _head; object != nullptr; object = object->_next) {
+        const char* candidate = object->_name;
+        unsigned int i = 0;
+        while (i < len && candidate[i] != '\0' && candidate[i] == name[i]) {
+            ++i;
+        }
+        if (i == len && candidate[len] == '\0') {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void Base::delete_self() {
+    if (_rpc_created) {
+        destroy_created(this);
+    }
+}
+
+void Base::clear(const char*, char*) {
+    Base* object = _head;
+    while (object != nullptr) {
+        Base* next = object->_next;
+        if (object->_rpc_created) {
+            destroy_created(object);
+        }
+        object = next;
+    }
+}
+
+void Base::list_objs(const char*, char* result) {
+    if (result == nullptr) {
+        return;
+    }
+    Listing listing(result);
+    for (Base* object = _head; object != nullptr; object = object->_next) {
+        if (object->_rpc_created) {
+            listing.add(object->_name);
+        }
+    }
+}
+
+}  // namespace kestrevane
