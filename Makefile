@@ -53,7 +53,8 @@ test: build
 run: deps
 	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) >/dev/null
 	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-sim
-	$(BIN)/kestrevane-sim
+	@echo "Virtual Kestrevane board: type commands such as /DigitalOut/new LED1 led; Ctrl-D leaves."
+	@$(BIN)/kestrevane-sim --show-lcd
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,7 @@
 #include "tools/front/ConsoleEnd.h"
 
+#include "tools/front/write_all.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +52,7 @@ std::unique_ptr<ConsoleEnd> ConsoleEnd::open_pty(std::string& error) {
 
 void ConsoleEnd::write_byte(uint8_t byte) {
     // A reader that has gone away loses the output; the board runs on as a real one would.
-    while (write(output_fd_, &byte, 1) < 0 && errno == EINTR) {
-    }
+    write_all(output_fd_, &byte, 1);
 }
 
 void ConsoleEnd::start_feed(sim::Board& board) {

@@ -1,9 +1,9 @@
 #include "tools/front/DisplayEcho.h"
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
+
+#include "tools/front/write_all.h"
 
 namespace front {
 namespace {
@@ -39,17 +39,7 @@ void DisplayEcho::run() {
         shown = version_;
         const std::string text = text_;
         lock.unlock();
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t count = write(fd_, text.data() + done, text.size() - done);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(count);
-        }
+        write_all(fd_, text);
         lock.lock();
     }
 }

@@ -1,7 +1,6 @@
 #include "tools/front/Front.h"
 
 #include <csignal>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include "tools/front/ConsoleEnd.h"
 #include "tools/front/DisplayEcho.h"
 #include "tools/front/Options.h"
+#include "tools/front/write_all.h"
 
 namespace front {
 namespace {
@@ -23,11 +23,10 @@ struct Ending {
 [[noreturn]] void finish(const Ending& ending, int status, const std::string& report) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        std::fflush(stdout);
+        // The console's bytes are already out: the sink writes each one as it comes.
         if (!report.empty()) {
-            std::fprintf(stderr, "%s: %s\n", ending.program.c_str(), report.c_str());
+            write_all(STDERR_FILENO, ending.program + ": " + report + "\n");
         }
-        std::fflush(stderr);
         if (!ending.probe_path.empty()) {
             unlink(ending.probe_path.c_str());
         }
@@ -44,13 +43,13 @@ int main(int argc, char** argv, const Engine& engine) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_options(arguments, !engine.positional_help.empty());
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", engine.name.c_str(), parsed.error.c_str(),
-                     usage(engine.name, engine.positional_help).c_str());
+        write_all(STDERR_FILENO, engine.name + ": " + parsed.error + "\n" +
+                                     usage(engine.name, engine.positional_help));
         return 2;
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::fputs(usage(engine.name, engine.positional_help).c_str(), stdout);
+        write_all(STDOUT_FILENO, usage(engine.name, engine.positional_help));
         return 0;
     }
 
@@ -59,11 +58,11 @@ int main(int argc, char** argv, const Engine& engine) {
     const std::unique_ptr<ConsoleEnd> console =
         options.pty ? ConsoleEnd::open_pty(error) : ConsoleEnd::open_stdio();
     if (!console) {
-        std::fprintf(stderr, "%s: %s\n", engine.name.c_str(), error.c_str());
+        write_all(STDERR_FILENO, engine.name + ": " + error + "\n");
         return 1;
     }
     if (!console->device().empty()) {
-        std::fprintf(stderr, "console: %s\n", console->device().c_str());
+        write_all(STDERR_FILENO, "console: " + console->device() + "\n");
     }
 
     // Everything below lives until finish() ends the process: this function never returns.

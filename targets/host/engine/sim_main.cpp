@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "targets/host/host_board.h"
+#include "targets/lpc1768/system_clock.h"
 #include "tools/front/Front.h"
 
-extern "C" void SystemInit(void);
 int firmware_main();  // the firmware's main, renamed by the build
 
 namespace {
