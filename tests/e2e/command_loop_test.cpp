@@ -1,0 +1,95 @@
+// The console's command loop: line ends, long lines, listings, the start-up state and the end
+// of input.
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/board_process.h"
+
+namespace e2e {
+namespace {
+
+const char kFullListing[] =
+    "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut "
+    "AnalogIn Base";
+
+TEST_F(BoardTest, StartsWithTheBannerAndASilentConsole) {
+    EXPECT_EQ(board.probe("lcd"), "Kestrevane mode|wait for command");
+    EXPECT_EQ(board.probe("uart 0 sent"), "");
+    // Nothing precedes the first answer either.
+    board.send("/pc");
+    EXPECT_EQ(board.answer(), "");
+}
+
+struct Exchange {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> answers;
+};
+
+// A line of 255 characters: "/Base" padded with blanks, which lists the class's functions.
+const std::string kBase255 = "/Base" + std::string(250, ' ');
+
+const Exchange kExchanges[] = {
+    {"LoneLineFeedListsEverything", "\n", {kFullListing}},
+    {"BlankBeforeTheSlashListsEverything", " /Base\n", {kFullListing}},
+    {"ClassListsItsFunctions", "/Base\n/Serial\n", {"clear objects", "new"}},
+    {"CarriageReturnLineFeedEndsALine", "/Base\r\n/Serial\r\n", {"clear objects", "new"}},
+    // The CR is not a line end: "/Base/objects" is part of the first line, not a command.
+    {"CarriageReturnAloneDoesNotEndALine", "/Base\r/Base/objects\n/Serial\n", {"clear objects", "new"}},
+    {"ConsoleObjectHasNoName", "/pc\n/pc/baud 9600\n", {"", ""}},
+    {"UnknownNamesAnswerEmpty", "/nosuch\n/nosuch/read\n/serial\n", {"", "", ""}},
+    {"NoObjectsAtStart", "/Base/objects\n", {""}},
+    // 300 characters: the first 255 are one command, the remaining 45 the next.
+    {"LongLineIsTakenInPieces", kBase255 + "/Serial" + std::string(38, ' ') + "\n", {"clear objects", "new"}},
+    {"ExactlyFullLineAndItsLineFeedAnswerTwice", kBase255 + "\n", {"clear objects", kFullListing}},
+    {"LinesTypedAheadAreAnsweredInOrder",
+     "/Base\n/Serial\n\n/Base/objects\n/Timer\n",
+     {"clear objects", "new", kFullListing, "", "new"}},
+};
+
+class ExchangeTest : public BoardTest, public ::testing::WithParamInterface<Exchange> {};
+
+TEST_P(ExchangeTest, AnswersEveryLineOnce) {
+    board.send_raw(GetParam().typed);
+    for (const std::string& expected : GetParam().answers) {
+        EXPECT_EQ(board.answer(), expected);
+    }
+    // Nothing more: the next command's answer comes next.
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ExchangeTest, ::testing::ValuesIn(kExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTest, ClearDeletesEveryCreatedObjectAndKeepsTheClasses) {
+    board.send("/Serial/new p9 p10 first");
+    EXPECT_EQ(board.answer(), "first");
+    board.send("/Serial/new p13 p14 second");
+    EXPECT_EQ(board.answer(), "second");
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "second first");
+    board.send("");
+    EXPECT_EQ(board.answer(), std::string("second first ") + kFullListing);
+
+    board.send("/Base/clear");
+    EXPECT_EQ(board.answer(), "");
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "");
+    board.send("/first");
+    EXPECT_EQ(board.answer(), "");
+    board.send("");
+    EXPECT_EQ(board.answer(), kFullListing);
+}
+
+TEST_F(BoardTest, EndOfInputEndsTheBoardWithStatusZero) {
+    board.send("/Base");
+    board.close_input();
+    EXPECT_EQ(board.answer(), "clear objects");
+    EXPECT_EQ(board.exit_status(), 0);
+    EXPECT_EQ(board.unread_output(), "");
+}
+
+}  // namespace
+}  // namespace e2e
