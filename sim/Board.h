@@ -11,12 +11,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim {
 
 struct BoardOptions {
     bool virtual_clock = true;      // false: the microsecond count follows the host's monotonic clock
     bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
+};
+
+// A byte a UART sent, with the baud rate it left at.
+struct SentByte {
+    uint8_t value;
+    uint32_t baud;
 };
 
 class Board {
@@ -69,6 +76,10 @@ public:
 
     // Instruction counter for the probe's `instructions` (kestrevane-emu); unset: "error: not counted".
     void set_instruction_counter(std::function<uint64_t()> counter);
+
+    // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
+    // record the probe's `uart N sent` takes.
+    std::vector<SentByte> take_uart_sent(unsigned uart);
 
 private:
     struct Model;

@@ -1,0 +1,195 @@
+#include "sim/Board.h"
+
+#include "chip/lpc1768.h"
+#include "sim/BoardModel.h"
+
+namespace sim {
+
+using namespace lpc1768;
+
+struct Board::Model : BoardState {
+    using BoardState::BoardState;
+};
+
+namespace {
+
+bool valid_access(uint32_t address, unsigned size) {
+    return (size == 1 || size == 2 || size == 4) && address % size == 0;
+}
+
+uint32_t lane_mask(unsigned size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
+
+// Runs `body` under the lock, then delivers what it left for the outside.
+template <typename Body>
+auto locked(BoardState& state, Body body) {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if constexpr (std::is_void_v<decltype(body(lock))>) {
+        body(lock);
+        Notices notices = state.take_notices();
+        lock.unlock();
+        notices.deliver();
+    } else {
+        auto result = body(lock);
+        Notices notices = state.take_notices();
+        lock.unlock();
+        notices.deliver();
+        return result;
+    }
+}
+
+}  // namespace
+
+Board::Board(BoardOptions options) : model_(std::make_unique<Model>(options)) {}
+
+Board::~Board() = default;
+
+void Board::configure(BoardOptions options) {
+    locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        model_->options = options;
+        model_->clock.set_virtual(options.virtual_clock);
+        model_->core.attach_debugger(options.debugger_attached);
+    });
+}
+
+uint32_t Board::read(uint32_t address, unsigned size) {
+    return locked(*model_, [&](std::unique_lock<std::mutex>& lock) -> uint32_t {
+        Model& m = *model_;
+        if (m.halted) {
+            // A halted board keeps a polling firmware from spinning the host.
+            m.changed.wait_for(lock, std::chrono::milliseconds(20));
+            return 0;
+        }
+        if (!valid_access(address, size)) {
+            m.fault("read", address, size, "unaligned");
+            return 0;
+        }
+        uint32_t offset = 0;
+        Peripheral* block = m.block_at(address, offset);
+        uint32_t shift = 8 * (offset % 4);
+        uint32_t word = 0;
+        if (block == nullptr || (shift != 0 && !block->byte_lanes()) || !block->read(offset - offset % 4, word)) {
+            m.fault("read", address, size, "no register");
+            return 0;
+        }
+        for (Uart& uart : m.uarts) {
+            if (block == &uart) m.idle_wait(uart, lock);
+        }
+        return (word >> shift) & lane_mask(size);
+    });
+}
+
+void Board::write(uint32_t address, uint32_t value, unsigned size) {
+    locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        Model& m = *model_;
+        if (m.halted) return;
+        if (!valid_access(address, size)) {
+            m.fault("write", address, size, "unaligned");
+            return;
+        }
+        uint32_t offset = 0;
+        Peripheral* block = m.block_at(address, offset);
+        uint32_t shift = 8 * (offset % 4);
+        uint32_t lanes = lane_mask(size) << shift;
+        if (block == nullptr || (shift != 0 && !block->byte_lanes()) ||
+            !block->write(offset - offset % 4, (value << shift) & lanes, lanes)) {
+            m.fault("write", address, size, "no register");
+            return;
+        }
+        if (block == &m.i2cs[2]) m.note_display();
+        m.changed.notify_all();  // a read may have made room in a receive FIFO
+    });
+}
+
+uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) -> uint32_t {
+        Model& m = *model_;
+        if (m.halted) return 0;
+        if (!m.core.debugger_attached()) {
+            // Without a debugger the breakpoint escalates to a fault on the chip.
+            m.halt(kFaultStatus, "fault: semihosting call without a debugger");
+            return 0;
+        }
+        if (operation != SYS_EXIT) return 0xFFFFFFFFu;
+        m.halt(argument == ADP_Stopped_ApplicationExit ? 0 : 1, "");
+        return 0;
+    });
+}
+
+std::string Board::probe(const std::string& request) {
+    std::function<uint64_t()> counter;
+    {
+        std::lock_guard<std::mutex> lock(model_->mutex);
+        counter = model_->instruction_counter;
+    }
+    // Counted outside the lock: the emulator's counter may wait for its own CPU thread.
+    std::optional<uint64_t> counted;
+    if (counter && request == "instructions") counted = counter();
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        std::string answer = answer_probe(*model_, request, counted);
+        model_->changed.notify_all();
+        return answer;
+    });
+}
+
+void Board::console_input(const uint8_t* data, std::size_t length) {
+    locked(*model_, [&](std::unique_lock<std::mutex>& lock) {
+        Model& m = *model_;
+        Uart& console = m.uarts[0];
+        for (std::size_t i = 0; i < length; ++i) {
+            m.changed.wait(lock, [&] { return m.halted || !console.receiving() || !console.receive_full(); });
+            if (m.halted) return;
+            console.arrive(data[i]);
+            m.changed.notify_all();
+        }
+    });
+}
+
+void Board::console_input_closed() {
+    locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        model_->console_closed = true;
+        model_->changed.notify_all();
+    });
+}
+
+void Board::on_console_output(std::function<void(uint8_t byte)> sink) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->console_sink = std::make_shared<std::function<void(uint8_t)>>(std::move(sink));
+}
+
+void Board::on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->display_sink =
+        std::make_shared<std::function<void(const std::string&, const std::string&)>>(std::move(sink));
+}
+
+void Board::on_halt(std::function<void(int status, const std::string& report)> sink) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->halt_sink = std::make_shared<std::function<void(int, const std::string&)>>(std::move(sink));
+}
+
+void Board::halt(int status, const std::string& report) {
+    locked(*model_, [&](std::unique_lock<std::mutex>&) { model_->halt(status, report); });
+}
+
+bool Board::halted() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->halted;
+}
+
+int Board::halt_status() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->halt_status;
+}
+
+void Board::set_instruction_counter(std::function<uint64_t()> counter) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->instruction_counter = std::move(counter);
+}
+
+std::vector<SentByte> Board::take_uart_sent(unsigned uart) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    if (uart >= model_->uarts.size()) return {};
+    return model_->uarts[uart].take_sent();
+}
+
+}  // namespace sim

@@ -1,0 +1,109 @@
+#ifndef KESTREVANE_SIM_BOARDMODEL_H
+#define KESTREVANE_SIM_BOARDMODEL_H
+
+// What a Board holds: the chip's blocks, the parts around it, the time, and the state shared
+// between the firmware's thread and the outside world. Guarded by `mutex`.
+
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/Adc.h"
+#include "sim/Board.h"
+#include "sim/Clock.h"
+#include "sim/Core.h"
+#include "sim/Dac.h"
+#include "sim/Gpio.h"
+#include "sim/I2c.h"
+#include "sim/Nets.h"
+#include "sim/PinConnect.h"
+#include "sim/Pwm.h"
+#include "sim/SpiDevice.h"
+#include "sim/Ssp.h"
+#include "sim/St7032.h"
+#include "sim/SystemControl.h"
+#include "sim/Timer.h"
+#include "sim/Uart.h"
+
+namespace sim {
+
+// The halt status of a fault of the model (an access to no register, and the like).
+constexpr int kFaultStatus = 3;
+
+// Sinks are shared so that they can be called with the lock released.
+template <typename Signature>
+using Sink = std::shared_ptr<std::function<Signature>>;
+
+// What has to reach the outside once the lock is released, with the sinks to call.
+struct Notices {
+    std::vector<uint8_t> console;
+    std::optional<std::pair<std::string, std::string>> display;
+    std::optional<std::pair<int, std::string>> halt;
+    Sink<void(uint8_t)> console_sink;
+    Sink<void(const std::string&, const std::string&)> display_sink;
+    Sink<void(int, const std::string&)> halt_sink;
+
+    void deliver() const;
+};
+
+// Board::Model is this state; it is spelled out here so that the probe can reach it.
+struct BoardState {
+    explicit BoardState(BoardOptions options);
+    BoardState(const BoardState&) = delete;
+    BoardState& operator=(const BoardState&) = delete;
+
+    std::mutex mutex;
+    std::condition_variable changed;  // input arrived, the FIFO drained, or the board halted
+
+    BoardOptions options;
+    Clock clock;
+    SystemControl system;
+    PinConnect pins;
+    Gpio gpio;
+    Dac dac;
+    Pwm pwm;
+    Nets nets;
+    std::array<Uart, 4> uarts;
+    Adc adc;
+    std::array<SpiDevice, 2> spi_devices;
+    std::array<Ssp, 2> ssps;
+    St7032 display;
+    std::array<I2c, 3> i2cs;
+    std::array<Timer, 4> timers;
+    Core core;
+    std::map<uint32_t, std::pair<uint32_t, Peripheral*>> blocks;  // base -> (size, block)
+
+    bool halted = false;
+    int halt_status = 0;
+    bool console_closed = false;
+    std::pair<std::string, std::string> shown;  // the display's lines at the last notice
+    Notices notices;
+
+    Sink<void(uint8_t)> console_sink;
+    Sink<void(const std::string&, const std::string&)> display_sink;
+    Sink<void(int, const std::string&)> halt_sink;
+    std::function<uint64_t()> instruction_counter;
+
+    // Looks the block up; null when none is at the address.
+    Peripheral* block_at(uint32_t address, uint32_t& offset);
+    void halt(int status, const std::string& report);
+    void fault(const char* access, uint32_t address, unsigned size, const char* why);
+    // After a UART read: waits while the firmware polls an empty receiver.
+    void idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock);
+    void note_display();
+    // The notices gathered so far, to deliver once the lock is released.
+    Notices take_notices();
+};
+
+// The probe's text contract over a locked board; `counted` is the instruction count if known.
+std::string answer_probe(BoardState& board, const std::string& request, std::optional<uint64_t> counted);
+
+}  // namespace sim
+
+#endif

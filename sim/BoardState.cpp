@@ -1,0 +1,130 @@
+#include "sim/BoardModel.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace sim {
+
+using namespace lpc1768;
+
+namespace {
+
+constexpr uint32_t kApbBlockSize = 0x4000;
+constexpr uint32_t kSystemControlSpaceSize = 0x1000;
+constexpr std::chrono::milliseconds kIdleWait{20};
+
+// The 12-bit result of a voltage on an analog input.
+uint32_t convert(double volts) {
+    double fraction = volts / Nets::kSupplyVolts;
+    if (fraction <= 0) return 0;
+    if (fraction >= 1) return ADDR_RESULT_MAX;
+    return static_cast<uint32_t>(std::lround(fraction * ADDR_RESULT_MAX));
+}
+
+}  // namespace
+
+BoardState::BoardState(BoardOptions board_options)
+    : options(board_options),
+      clock(board_options.virtual_clock),
+      gpio([this](unsigned port) { return nets.port_levels(port); }),
+      pwm(clock, system),
+      nets(pins, gpio, pwm, dac),
+      uarts{Uart(0, system, pins), Uart(1, system, pins), Uart(2, system, pins), Uart(3, system, pins)},
+      adc([this](unsigned channel) {
+          std::string signal = "AD0." + std::to_string(channel);
+          for (const PinFunction& entry : PIN_FUNCTIONS) {
+              PinIndex pin = entry.port * 32 + entry.pin;
+              if (entry.peripheral == ADC_BASE && signal == entry.signal && pins.function(pin) == entry.function) {
+                  return convert(nets.volts(pin));
+              }
+          }
+          return 0u;  // the channel's pin is not connected to the converter
+      }),
+      ssps{Ssp(0, system, pins, spi_devices[0]), Ssp(1, system, pins, spi_devices[1])},
+      i2cs{I2c(0, pins, nullptr), I2c(1, pins, nullptr), I2c(2, pins, &display)},
+      timers{Timer(0, clock, system), Timer(1, clock, system), Timer(2, clock, system), Timer(3, clock, system)},
+      core(board_options.debugger_attached) {
+    uarts[0].on_transmit([this](uint8_t byte) { notices.console.push_back(byte); });
+    auto add = [this](uint32_t base, uint32_t size, Peripheral& block) { blocks[base] = {size, &block}; };
+    add(SC_BASE, kApbBlockSize, system);
+    add(PINCON_BASE, kApbBlockSize, pins);
+    add(GPIO_BASE, kApbBlockSize, gpio);
+    add(DAC_BASE, kApbBlockSize, dac);
+    add(PWM1_BASE, kApbBlockSize, pwm);
+    add(ADC_BASE, kApbBlockSize, adc);
+    add(UART0_BASE, kApbBlockSize, uarts[0]);
+    add(UART1_BASE, kApbBlockSize, uarts[1]);
+    add(UART2_BASE, kApbBlockSize, uarts[2]);
+    add(UART3_BASE, kApbBlockSize, uarts[3]);
+    add(SSP0_BASE, kApbBlockSize, ssps[0]);
+    add(SSP1_BASE, kApbBlockSize, ssps[1]);
+    add(I2C0_BASE, kApbBlockSize, i2cs[0]);
+    add(I2C1_BASE, kApbBlockSize, i2cs[1]);
+    add(I2C2_BASE, kApbBlockSize, i2cs[2]);
+    add(TIMER0_BASE, kApbBlockSize, timers[0]);
+    add(TIMER1_BASE, kApbBlockSize, timers[1]);
+    add(TIMER2_BASE, kApbBlockSize, timers[2]);
+    add(TIMER3_BASE, kApbBlockSize, timers[3]);
+    add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
+    shown = display.visible();
+}
+
+Peripheral* BoardState::block_at(uint32_t address, uint32_t& offset) {
+    auto after = blocks.upper_bound(address);
+    if (after == blocks.begin()) return nullptr;
+    auto found = std::prev(after);
+    offset = address - found->first;
+    return offset < found->second.first ? found->second.second : nullptr;
+}
+
+void BoardState::halt(int status, const std::string& report) {
+    if (halted) return;
+    halted = true;
+    halt_status = status;
+    notices.halt = std::make_pair(status, report);
+    changed.notify_all();
+}
+
+void BoardState::fault(const char* access, uint32_t address, unsigned size, const char* why) {
+    char report[96];
+    std::snprintf(report, sizeof report, "fault: %s of %u bytes at 0x%08X (%s)", access, size,
+                  static_cast<unsigned>(address), why);
+    halt(kFaultStatus, report);
+}
+
+void BoardState::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
+    if (!uart.polling_idle()) return;
+    if (uart.index() == 0 && console_closed) {
+        halt(0, "");
+        return;
+    }
+    changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
+}
+
+void BoardState::note_display() {
+    auto now = display.visible();
+    if (now == shown) return;
+    shown = now;
+    notices.display = now;
+}
+
+Notices BoardState::take_notices() {
+    Notices taken = std::move(notices);
+    notices = Notices{};
+    if (taken.console.empty() && !taken.display && !taken.halt) return taken;
+    taken.console_sink = console_sink;
+    taken.display_sink = display_sink;
+    taken.halt_sink = halt_sink;
+    return taken;
+}
+
+void Notices::deliver() const {
+    if (console_sink && *console_sink) {
+        for (uint8_t byte : console) (*console_sink)(byte);
+    }
+    if (display && display_sink && *display_sink) (*display_sink)(display->first, display->second);
+    if (halt && halt_sink && *halt_sink) (*halt_sink)(halt->first, halt->second);
+}
+
+}  // namespace sim

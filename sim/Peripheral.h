@@ -1,0 +1,24 @@
+#ifndef KESTREVANE_SIM_PERIPHERAL_H
+#define KESTREVANE_SIM_PERIPHERAL_H
+
+// One register block of the chip as the board model holds it.
+
+#include <cstdint>
+
+namespace sim {
+
+class Peripheral {
+public:
+    virtual ~Peripheral() = default;
+    // Whole-register access at a word-aligned offset; false when no register is there.
+    virtual bool read(uint32_t offset, uint32_t& value) = 0;
+    // `lanes` has 0xFF in each byte the access covers; `value` is already in place.
+    // Blocks that do not take sub-word accesses see only lanes that start at byte 0.
+    virtual bool write(uint32_t offset, uint32_t value, uint32_t lanes) = 0;
+    // True for blocks whose registers may be reached byte by byte (GPIO, pin connect).
+    virtual bool byte_lanes() const { return false; }
+};
+
+}  // namespace sim
+
+#endif

@@ -1,0 +1,105 @@
+#include "sim/Ssp.h"
+
+#include <string>
+
+namespace sim {
+
+using namespace lpc1768;
+
+namespace {
+
+constexpr uint32_t kRisReceiveOverrun = 1u << 0;
+
+struct SspWiring {
+    uint32_t base;
+    uint32_t pclksel_offset;
+    uint32_t pclksel_shift;
+};
+
+constexpr SspWiring kWiring[] = {
+    {SSP0_BASE, SC_PCLKSEL1, PCLKSEL1_SSP0},
+    {SSP1_BASE, SC_PCLKSEL0, PCLKSEL0_SSP1},
+};
+
+}  // namespace
+
+Ssp::Ssp(unsigned index, const SystemControl& system, const PinConnect& pins, SpiDevice& device)
+    : index_(index),
+      system_(system),
+      pins_(pins),
+      device_(device),
+      registers_({{SSP_CR0, 0}, {SSP_CR1, 0}, {SSP_CPSR, 0}, {SSP_IMSC, 0}, {SSP_DMACR, 0}}) {}
+
+bool Ssp::routed(const char* role) const {
+    return pins_.signal_routed(kWiring[index_].base, (role + std::to_string(index_)).c_str());
+}
+
+uint32_t Ssp::bit_rate() const {
+    uint32_t prescale = registers_.get(SSP_CPSR) & SSP_CPSR_CPSDVSR_MASK;
+    uint32_t scr = (registers_.get(SSP_CR0) & SSP_CR0_SCR_MASK) >> SSP_CR0_SCR_SHIFT;
+    if (prescale == 0) return 0;
+    return system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift) / (prescale * (scr + 1));
+}
+
+void Ssp::send(uint32_t frame) {
+    uint32_t cr0 = registers_.get(SSP_CR0);
+    uint32_t cr1 = registers_.get(SSP_CR1);
+    if (!(cr1 & SSP_CR1_SSE) || (cr1 & SSP_CR1_MS)) return;
+    unsigned bits = ((cr0 & SSP_CR0_DSS_MASK) >> SSP_CR0_DSS_SHIFT) + 1;
+    frame &= (1u << bits) - 1;
+    uint32_t answer = 0;
+    if (cr1 & SSP_CR1_LBM) {
+        answer = frame;  // internal loopback: nothing leaves the chip
+    } else if (routed("SCK")) {
+        unsigned mode = ((cr0 & SSP_CR0_CPOL) ? 2 : 0) | ((cr0 & SSP_CR0_CPHA) ? 1 : 0);
+        answer = device_.exchange(bits, mode, bit_rate(), routed("MOSI") ? frame : 0);
+        if (!routed("MISO")) answer = 0;
+    }
+    if (received_.size() >= SSP_FIFO_DEPTH) {
+        receive_overrun_ = true;
+        return;
+    }
+    received_.push_back(answer);
+}
+
+bool Ssp::read(uint32_t offset, uint32_t& value) {
+    switch (offset) {
+    case SSP_DR:
+        value = 0;
+        if (!received_.empty()) {
+            value = received_.front();
+            received_.pop_front();
+        }
+        return true;
+    case SSP_SR:
+        value = SSP_SR_TFE | SSP_SR_TNF;
+        if (!received_.empty()) value |= SSP_SR_RNE;
+        if (received_.size() >= SSP_FIFO_DEPTH) value |= SSP_SR_RFF;
+        return true;
+    case SSP_RIS:
+    case SSP_MIS: {
+        // The transmit FIFO is always at most half full.
+        uint32_t raw = SSP_RIS_RESET | (receive_overrun_ ? kRisReceiveOverrun : 0);
+        value = offset == SSP_RIS ? raw : raw & registers_.get(SSP_IMSC);
+        return true;
+    }
+    case SSP_ICR: value = 0; return true;
+    default: return registers_.read(offset, value);
+    }
+}
+
+bool Ssp::write(uint32_t offset, uint32_t value, uint32_t lanes) {
+    switch (offset) {
+    case SSP_DR: send(value & 0xFFFF); return true;
+    case SSP_SR:
+    case SSP_RIS:
+    case SSP_MIS: return true;  // read-only
+    case SSP_ICR:
+        if (value & kRisReceiveOverrun) receive_overrun_ = false;
+        return true;
+    case SSP_CPSR: return registers_.write(offset, value & SSP_CPSR_CPSDVSR_MASK & ~1u, lanes);
+    default: return registers_.write(offset, value, lanes);
+    }
+}
+
+}  // namespace sim

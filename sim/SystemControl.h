@@ -1,0 +1,43 @@
+#ifndef KESTREVANE_SIM_SYSTEMCONTROL_H
+#define KESTREVANE_SIM_SYSTEMCONTROL_H
+
+// System control: the clock tree (oscillator, PLL0 and its feed, CPU divider, peripheral
+// clock selectors) and the power bits. The rest of the model asks it for clock rates.
+
+#include <cstdint>
+
+#include "sim/Peripheral.h"
+#include "sim/Storage.h"
+
+namespace sim {
+
+class SystemControl : public Peripheral {
+public:
+    // PLL0STAT reads after an enabling feed before PLOCK0 shows.
+    static constexpr unsigned kPllLockReads = 3;
+
+    SystemControl();
+    bool read(uint32_t offset, uint32_t& value) override;
+    bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
+
+    uint32_t cclk_hz() const;
+    // Clock of the peripheral whose PCLKSEL field sits at `shift` in PCLKSEL0 or PCLKSEL1.
+    uint32_t pclk_hz(uint32_t pclksel_offset, uint32_t shift) const;
+
+private:
+    uint32_t pll0_status() const;
+    bool pll0_locked() const { return pll0_enabled() && lock_reads_left_ == 0; }
+    bool pll0_enabled() const;
+    void feed(uint32_t value);
+    uint32_t source_hz() const;
+
+    Storage plain_;
+    uint32_t pll0con_written_ = 0, pll0cfg_written_ = 0;  // take effect at the next feed
+    uint32_t pll0con_ = 0, pll0cfg_ = 0;
+    bool feed_started_ = false;
+    unsigned lock_reads_left_ = 0;
+};
+
+}  // namespace sim
+
+#endif

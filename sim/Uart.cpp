@@ -1,0 +1,154 @@
+#include "sim/Uart.h"
+
+#include <cmath>
+#include <string>
+
+namespace sim {
+
+using namespace lpc1768;
+
+namespace {
+
+struct UartWiring {
+    uint32_t base;
+    uint32_t pclksel_offset;
+    uint32_t pclksel_shift;
+};
+
+constexpr UartWiring kWiring[] = {
+    {UART0_BASE, SC_PCLKSEL0, PCLKSEL0_UART0},
+    {UART1_BASE, SC_PCLKSEL0, PCLKSEL0_UART1},
+    {UART2_BASE, SC_PCLKSEL1, PCLKSEL1_UART2},
+    {UART3_BASE, SC_PCLKSEL1, PCLKSEL1_UART3},
+};
+
+constexpr uint32_t kIirThrePending = 1u << IIR_INTID_SHIFT;
+constexpr uint32_t kIirDataAvailable = 2u << IIR_INTID_SHIFT;
+
+}  // namespace
+
+Uart::Uart(unsigned index, const SystemControl& system, const PinConnect& pins)
+    : index_(index),
+      base_(kWiring[index].base),
+      system_(system),
+      pins_(pins),
+      plain_({{UART_SCR, 0}, {UART_ACR, 0}, {UART_RS485CTRL, 0}, {UART_ADRMATCH, 0}, {UART_RS485DLY, 0}}) {
+    if (index == 1) {
+        plain_.add_range(UART_MCR, UART_MCR, 4, 0);
+        plain_.add_range(UART_MSR, UART_MSR, 4, 0);
+    } else {
+        plain_.add_range(UART_ICR, UART_ICR, 4, 0);
+    }
+}
+
+bool Uart::read(uint32_t offset, uint32_t& value) {
+    if (offset != UART_LSR) empty_polls_ = 0;
+    switch (offset) {
+    case UART_RBR:
+        if (divisor_latch()) {
+            value = dll_;
+        } else if (received_.empty()) {
+            value = 0;
+        } else {
+            value = received_.front();
+            received_.pop_front();
+        }
+        return true;
+    case UART_IER: value = divisor_latch() ? dlm_ : ier_; return true;
+    case UART_IIR: value = interrupt_id(); return true;
+    case UART_LCR: value = lcr_; return true;
+    case UART_LSR: value = line_status(); return true;
+    case UART_FDR: value = fdr_; return true;
+    case UART_TER: value = ter_; return true;
+    case UART_FIFOLVL: value = static_cast<uint32_t>(received_.size()); return true;
+    default: return plain_.read(offset, value);
+    }
+}
+
+bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
+    empty_polls_ = 0;
+    switch (offset) {
+    case UART_THR:
+        if (divisor_latch()) {
+            dll_ = value & 0xFF;
+        } else {
+            transmit(static_cast<uint8_t>(value));
+        }
+        return true;
+    case UART_IER:
+        if (divisor_latch()) {
+            dlm_ = value & 0xFF;
+        } else {
+            ier_ = value & (IER_RBR | IER_THRE | IER_RLS | IER_ABEO | IER_ABTO);
+        }
+        return true;
+    case UART_FCR:
+        fcr_ = value & ~(FCR_RX_FIFO_RESET | FCR_TX_FIFO_RESET);
+        if (value & FCR_RX_FIFO_RESET) received_.clear();
+        return true;
+    case UART_LCR: lcr_ = value & 0xFF; return true;
+    case UART_LSR: return true;  // read-only
+    case UART_FDR: fdr_ = value & (FDR_MULVAL_MASK | FDR_DIVADDVAL_MASK); return true;
+    case UART_TER: ter_ = value & TER_TXEN; return true;
+    case UART_FIFOLVL: return true;  // read-only
+    default: return plain_.write(offset, value, lanes);
+    }
+}
+
+// The transmitter sends at once, so it always has room.
+uint32_t Uart::line_status() {
+    uint32_t status = LSR_THRE | LSR_TEMT;
+    if (!received_.empty()) status |= LSR_RDR;
+    if (overrun_) status |= LSR_OE;
+    overrun_ = false;
+    empty_polls_ = received_.empty() ? empty_polls_ + 1 : 0;
+    return status;
+}
+
+uint32_t Uart::interrupt_id() const {
+    uint32_t fifo = (fcr_ & FCR_FIFO_ENABLE) ? IIR_FIFO_ENABLED : 0;
+    if ((ier_ & IER_RBR) && !received_.empty()) return fifo | kIirDataAvailable;
+    if (ier_ & IER_THRE) return fifo | kIirThrePending;
+    return fifo | IIR_INTSTATUS;
+}
+
+unsigned Uart::receive_depth() const { return (fcr_ & FCR_FIFO_ENABLE) ? UART_FIFO_DEPTH : 1; }
+
+bool Uart::receiving() const { return pins_.signal_routed(base_, ("RXD" + std::to_string(index_)).c_str()); }
+
+bool Uart::transmitting() const { return pins_.signal_routed(base_, ("TXD" + std::to_string(index_)).c_str()); }
+
+void Uart::arrive(uint8_t byte) {
+    if (!receiving()) return;
+    if (receive_full()) {
+        overrun_ = true;
+        return;
+    }
+    received_.push_back(byte);
+}
+
+void Uart::transmit(uint8_t byte) {
+    if (!(ter_ & TER_TXEN) || !transmitting()) return;
+    unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
+    byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));
+    if (sent_.size() >= kSentRecordLimit) sent_.pop_front();
+    sent_.push_back({byte, baud()});
+    if (on_transmit_) on_transmit_(byte);
+}
+
+uint32_t Uart::baud() const {
+    uint32_t divisor = 256 * dlm_ + dll_;
+    uint32_t mul = (fdr_ & FDR_MULVAL_MASK) >> FDR_MULVAL_SHIFT;
+    uint32_t divadd = (fdr_ & FDR_DIVADDVAL_MASK) >> FDR_DIVADDVAL_SHIFT;
+    if (divisor == 0 || mul == 0) return 0;
+    double pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
+    return static_cast<uint32_t>(std::lround(pclk * mul / (16.0 * divisor * (mul + divadd))));
+}
+
+std::vector<SentByte> Uart::take_sent() {
+    std::vector<SentByte> sent(sent_.begin(), sent_.end());
+    sent_.clear();
+    return sent;
+}
+
+}  // namespace sim

@@ -1,0 +1,72 @@
+#ifndef KESTREVANE_SIM_UART_H
+#define KESTREVANE_SIM_UART_H
+
+// One UART with its far end: a receive FIFO fed from outside, and a record of what it sent,
+// each byte with the baud rate it left at. A byte only crosses a pin carrying the UART's
+// function, as on the chip.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "chip/lpc1768.h"
+#include "sim/Board.h"
+#include "sim/PinConnect.h"
+#include "sim/Peripheral.h"
+#include "sim/Storage.h"
+#include "sim/SystemControl.h"
+
+namespace sim {
+
+class Uart : public Peripheral {
+public:
+    // Oldest bytes go first once the record of sent bytes holds this many.
+    static constexpr std::size_t kSentRecordLimit = 1 << 20;
+    // LSR reads of an empty receiver in a row, with no other access to the UART, after
+    // which the firmware is taken to be waiting for input.
+    static constexpr unsigned kIdlePollReads = 3;
+
+    Uart(unsigned index, const SystemControl& system, const PinConnect& pins);
+    bool read(uint32_t offset, uint32_t& value) override;
+    bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
+
+    // Called for each byte that leaves the transmit pin.
+    void on_transmit(std::function<void(uint8_t)> sink) { on_transmit_ = std::move(sink); }
+
+    unsigned index() const { return index_; }
+    uint32_t baud() const;
+    bool receiving() const;  // the receive pin carries this UART's function
+    bool receive_full() const { return received_.size() >= receive_depth(); }
+    bool receive_empty() const { return received_.empty(); }
+    // A byte arriving on the receive pin: lost when the pin is not routed; sets the
+    // overrun flag when the FIFO is full.
+    void arrive(uint8_t byte);
+    bool polling_idle() const { return empty_polls_ > kIdlePollReads; }
+    std::vector<SentByte> take_sent();
+
+private:
+    unsigned receive_depth() const;
+    bool transmitting() const;
+    void transmit(uint8_t byte);
+    bool divisor_latch() const { return lcr_ & lpc1768::LCR_DLAB; }
+    uint32_t line_status();
+    uint32_t interrupt_id() const;
+
+    unsigned index_;
+    uint32_t base_;
+    const SystemControl& system_;
+    const PinConnect& pins_;
+    Storage plain_;  // registers with no effect in the model
+    uint32_t dll_ = lpc1768::UART_DLL_RESET, dlm_ = 0, ier_ = 0, lcr_ = 0, fcr_ = 0;
+    uint32_t fdr_ = lpc1768::UART_FDR_RESET, ter_ = lpc1768::UART_TER_RESET;
+    bool overrun_ = false;
+    unsigned empty_polls_ = 0;
+    std::deque<uint8_t> received_;
+    std::deque<SentByte> sent_;
+    std::function<void(uint8_t)> on_transmit_;
+};
+
+}  // namespace sim
+
+#endif
