@@ -1,0 +1,46 @@
+#include "interfaces/AnalogOut.h"
+
+#include "hal/analogout_api.h"
+#include "interfaces/port_pin.h"
+#include "rpc/rpc.h"
+
+namespace kestrevane {
+
+namespace {
+constexpr uint8_t kNoChannel = 255;  // what analogout_init answers for NC
+}  // namespace
+
+AnalogOut::AnalogOut(PinName pin, const char* name)
+    : Base(name), _channel(analogout_init(port_pin_or_nc(pin))) {}
+
+// An object without a pin leaves alone the DAC that another object drives on p18.
+float AnalogOut::read() { return _channel == kNoChannel ? 0.0f : analogout_read(_channel); }
+
+void AnalogOut::write(float value) {
+    if (_channel != kNoChannel) analogout_write(_channel, value);
+}
+
+void AnalogOut::write_u16(unsigned short value) {
+    if (_channel != kNoChannel) analogout_write_u16(_channel, value);
+}
+
+const rpc_method AnalogOut::rpc_methods[] = {
+    {"read", &rpc_method_caller<float, AnalogOut, &AnalogOut::read>},
+    {"write", &rpc_method_caller<AnalogOut, float, &AnalogOut::write>},
+    {"write_u16", &rpc_method_caller<AnalogOut, unsigned short, &AnalogOut::write_u16>},
+    rpc_method_end(&rpc_super<Base>),
+};
+
+const rpc_method* AnalogOut::get_rpc_methods() { return rpc_methods; }
+
+rpc_class* AnalogOut::get_rpc_class() {
+    static const rpc_function funcs[] = {
+        {"new", &rpc_function_caller<const char*, PinName, const char*,
+                                     &Base::construct<AnalogOut, PinName, const char*>>},
+        {nullptr, nullptr},
+    };
+    static rpc_class c = {"AnalogOut", funcs, nullptr};
+    return &c;
+}
+
+}  // namespace kestrevane

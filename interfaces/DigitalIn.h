@@ -1,0 +1,30 @@
+#ifndef KESTREVANE_INTERFACES_DIGITALIN_H
+#define KESTREVANE_INTERFACES_DIGITALIN_H
+
+#include <stdint.h>
+
+#include "hal/PinNames.h"
+#include "rpc/Base.h"
+
+namespace kestrevane {
+
+// One GPIO pin read as an input with pull-down.
+class DigitalIn : public Base {
+public:
+    DigitalIn(PinName pin, const char* name = nullptr);
+
+    int read();
+
+    const rpc_method* get_rpc_methods() override;
+    static rpc_class* get_rpc_class();
+    static const rpc_method rpc_methods[];
+
+protected:
+    PinName _pin = NC;
+    uint32_t _port = 0;
+    uint32_t _mask = 0;
+};
+
+}  // namespace kestrevane
+
+#endif

@@ -1,0 +1,47 @@
+#include "interfaces/PwmOut.h"
+
+#include "hal/pwmout_api.h"
+#include "interfaces/port_pin.h"
+#include "rpc/rpc.h"
+
+namespace kestrevane {
+
+PwmOut::PwmOut(PinName pin, const char* name)
+    : Base(name), _channel(pwmout_init(port_pin_or_nc(pin))) {}
+
+// The hardware layer ignores the channel of NC: such an object changes nothing and reads 0.
+float PwmOut::read() { return pwmout_read(_channel); }
+
+void PwmOut::write(float value) { pwmout_write(_channel, value); }
+
+void PwmOut::period(float seconds) { pwmout_period(_channel, seconds); }
+
+void PwmOut::period_ms(int ms) { pwmout_period_ms(_channel, ms); }
+
+void PwmOut::pulsewidth(float seconds) { pwmout_pulsewidth(_channel, seconds); }
+
+void PwmOut::pulsewidth_ms(int ms) { pwmout_pulsewidth_ms(_channel, ms); }
+
+const rpc_method PwmOut::rpc_methods[] = {
+    {"read", &rpc_method_caller<float, PwmOut, &PwmOut::read>},
+    {"write", &rpc_method_caller<PwmOut, float, &PwmOut::write>},
+    {"period", &rpc_method_caller<PwmOut, float, &PwmOut::period>},
+    {"period_ms", &rpc_method_caller<PwmOut, int, &PwmOut::period_ms>},
+    {"pulsewidth", &rpc_method_caller<PwmOut, float, &PwmOut::pulsewidth>},
+    {"pulsewidth_ms", &rpc_method_caller<PwmOut, int, &PwmOut::pulsewidth_ms>},
+    rpc_method_end(&rpc_super<Base>),
+};
+
+const rpc_method* PwmOut::get_rpc_methods() { return rpc_methods; }
+
+rpc_class* PwmOut::get_rpc_class() {
+    static const rpc_function funcs[] = {
+        {"new", &rpc_function_caller<const char*, PinName, const char*,
+                                     &Base::construct<PwmOut, PinName, const char*>>},
+        {nullptr, nullptr},
+    };
+    static rpc_class c = {"PwmOut", funcs, nullptr};
+    return &c;
+}
+
+}  // namespace kestrevane

@@ -1,0 +1,78 @@
+#include "interfaces/SPI.h"
+
+#include "interfaces/port_pin.h"
+#include "rpc/rpc.h"
+
+namespace kestrevane {
+
+namespace {
+constexpr int kResetBits = 8;
+constexpr int kResetMode = 0;
+constexpr int kResetHz = 1000000;
+constexpr int kMaster = 0;
+}  // namespace
+
+const SPI* SPI::_owner = nullptr;
+
+SPI::SPI(PinName mosi, PinName miso, PinName sclk, const char* name)
+    : Base(name),
+      _spi(spi_init(port_pin_or_nc(mosi), port_pin_or_nc(miso), port_pin_or_nc(sclk), NC)),
+      _bits(kResetBits),
+      _mode(kResetMode),
+      _hz(kResetHz) {
+    spi_format(_spi, _bits, _mode, kMaster);
+    spi_frequency(_spi, _hz);
+    _owner = this;
+}
+
+// The hardware layer treats settings outside these ranges as a broken precondition and
+// stops the board; refused here, they can never be replayed by a later transfer either.
+void SPI::format(int bits, int mode) {
+    if (bits < 4 || bits > 16 || mode < 0 || mode > 3) return;
+    _bits = bits;
+    _mode = mode;
+    _owner = nullptr;
+    aquire();
+}
+
+void SPI::frequency(int hz) {
+    if (hz <= 0) return;
+    _hz = hz;
+    _owner = nullptr;
+    aquire();
+}
+
+int SPI::write(int value) {
+    aquire();
+    return spi_master_write(_spi, value);
+}
+
+// Format first: setting the format clears the bit-rate divider.
+void SPI::aquire() {
+    if (_owner == this) return;
+    spi_format(_spi, _bits, _mode, kMaster);
+    spi_frequency(_spi, _hz);
+    _owner = this;
+}
+
+const rpc_method SPI::methods[] = {
+    {"format", &rpc_method_caller<SPI, int, int, &SPI::format>},
+    {"frequency", &rpc_method_caller<SPI, int, &SPI::frequency>},
+    {"write", &rpc_method_caller<int, SPI, int, &SPI::write>},
+    rpc_method_end(&rpc_super<Base>),
+};
+
+const rpc_method* SPI::get_rpc_methods() { return methods; }
+
+rpc_class* SPI::get_rpc_class() {
+    static const rpc_function funcs[] = {
+        {"new",
+         &rpc_function_caller<const char*, PinName, PinName, PinName, const char*,
+                              &Base::construct<SPI, PinName, PinName, PinName, const char*>>},
+        {nullptr, nullptr},
+    };
+    static rpc_class c = {"SPI", funcs, nullptr};
+    return &c;
+}
+
+}  // namespace kestrevane

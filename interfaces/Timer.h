@@ -1,0 +1,36 @@
+#ifndef KESTREVANE_INTERFACES_TIMER_H
+#define KESTREVANE_INTERFACES_TIMER_H
+
+#include <stdint.h>
+
+#include "rpc/Base.h"
+
+namespace kestrevane {
+
+// A stopwatch on the platform's free-running microsecond ticker. The running interval is
+// taken modulo 2^32 (right across one ticker wrap); the total is a signed 32-bit count that
+// wraps to negative values after about 35.8 minutes.
+class Timer : public Base {
+public:
+    explicit Timer(const char* name = nullptr);
+
+    void start();
+    void stop();
+    void reset();
+    float read();
+    int read_ms();
+    int read_us();
+
+    const rpc_method* get_rpc_methods() override;
+    static rpc_class* get_rpc_class();
+    static const rpc_method methods[];
+
+protected:
+    int _running;
+    uint32_t _started_at;
+    int32_t _accumulated;
+};
+
+}  // namespace kestrevane
+
+#endif
