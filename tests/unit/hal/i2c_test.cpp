@@ -1,0 +1,89 @@
+#include "board_fixture.h"
+#include "hal/I2C.h"
+#include "hal/i2c_api.h"
+
+namespace hal_test {
+namespace {
+
+constexpr int kDisplayWrite = 0x7C;
+constexpr int kCommand = 0x00;
+constexpr int kData = 0x40;
+
+class I2cTest : public BoardTest {
+protected:
+    // One display transfer as the LCD driver makes it: START, address, control, payload, STOP.
+    void transfer(I2CName i2c, int control, int payload) {
+        EXPECT_EQ(i2c_start(i2c), 0);
+        EXPECT_EQ(i2c_byte_write(i2c, kDisplayWrite), 1);
+        EXPECT_EQ(i2c_byte_write(i2c, control), 1);
+        EXPECT_EQ(i2c_byte_write(i2c, payload), 1);
+        EXPECT_EQ(i2c_stop(i2c), 0);
+    }
+
+    std::string first_line() { return probe("lcd").substr(0, probe("lcd").find('|')); }
+};
+
+TEST_F(I2cTest, PinsSelectTheirPeripheral) {
+    const struct {
+        PinName sda, scl;
+        I2CName i2c;
+    } buses[] = {{P0_27, P0_28, I2C_0}, {p9, p10, I2C_1}, {P0_19, P0_20, I2C_1}, {p28, p27, I2C_2}};
+    for (const auto& bus : buses) {
+        EXPECT_EQ(i2c_init(bus.sda, bus.scl), bus.i2c);
+    }
+    EXPECT_EQ(probe("function p28"), "i2c2-sda");
+    EXPECT_EQ(probe("function p27"), "i2c2-scl");
+}
+
+TEST_F(I2cTest, CommandAndDataTransfersReachTheDisplay) {
+    const I2CName i2c = i2c_init(p28, p27);
+    const int commands[] = {0x38, 0x39, 0x14, 0x7F, 0x5F, 0x6A, 0x0C, 0x01, 0x06};
+    for (int command : commands) {
+        transfer(i2c, kCommand, command);
+    }
+    for (char c : std::string("Hi there")) {
+        transfer(i2c, kData, c);
+    }
+    EXPECT_EQ(first_line().substr(0, 8), "Hi there");
+}
+
+TEST_F(I2cTest, AnUnansweredAddressIsNotAcknowledgedAndTheBusGoesOn) {
+    const I2CName i2c = i2c_init(p28, p27);
+    EXPECT_EQ(i2c_start(i2c), 0);
+    EXPECT_EQ(i2c_byte_write(i2c, 0x70), 0);
+    EXPECT_EQ(i2c_stop(i2c), 0);
+
+    transfer(i2c, kCommand, 0x0C);
+    transfer(i2c, kData, 'A');
+    EXPECT_EQ(first_line().substr(0, 1), "A");
+}
+
+TEST_F(I2cTest, RepeatedStartBeginsANewTransfer) {
+    const I2CName i2c = i2c_init(p28, p27);
+    EXPECT_EQ(i2c_start(i2c), 0);
+    EXPECT_EQ(i2c_byte_write(i2c, kDisplayWrite), 1);
+    EXPECT_EQ(i2c_byte_write(i2c, kCommand), 1);
+    EXPECT_EQ(i2c_byte_write(i2c, 0x0C), 1);
+    EXPECT_EQ(i2c_start(i2c), 0);
+    EXPECT_EQ(i2c_byte_write(i2c, kDisplayWrite), 1);
+    EXPECT_EQ(i2c_byte_write(i2c, kData), 1);
+    EXPECT_EQ(i2c_byte_write(i2c, 'R'), 1);
+    EXPECT_EQ(i2c_stop(i2c), 0);
+    EXPECT_EQ(first_line().substr(0, 1), "R");
+}
+
+TEST_F(I2cTest, MasterClassDrivesTheBusOnItsPins) {
+    kestrevane::I2C bus(p28, p27);
+    const int transfers[][2] = {{kCommand, 0x0C}, {kData, 'O'}, {kData, 'k'}};
+    for (const auto& t : transfers) {
+        bus.start();
+        EXPECT_EQ(bus.write(kDisplayWrite), 1);
+        EXPECT_EQ(bus.write(t[0]), 1);
+        EXPECT_EQ(bus.write(t[1]), 1);
+        bus.stop();
+    }
+    EXPECT_EQ(first_line().substr(0, 2), "Ok");
+}
+
+}  // namespace
+}  // namespace hal_test
