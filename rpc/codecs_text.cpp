@@ -77,7 +77,8 @@ const char* parse_quoted(const char* text, const char** next) {
     if (count == 0) {
         return nullptr;
     }
-    // Escapes may take more characters than the scan counted, never fewer.
+    // Decoding yields at most `count` characters: an escape never takes fewer characters
+    // than the scan counted for it, and a numeric one stops at the closing quote.
     char* value = new_string(count);
     std::size_t length = 0;
     for (const char* cursor = begin; cursor < end && length < count;) {
