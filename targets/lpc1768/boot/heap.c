@@ -1,0 +1,26 @@
+/* newlib's heap growth: from the end of the zero-initialised data up towards the stack. */
+
+#include <stddef.h>
+
+#include "hal/platform_exit.h"
+#include "targets/lpc1768/boot/boot_symbols.h"
+
+/* The heap stops this far below the stack pointer of the growing call: later calls reach
+ * deeper than the allocation did, and their frames must not land on heap data. */
+enum { kStackReserveBytes = 1024 };
+
+static char* current_stack_pointer(void) {
+    char* sp;
+    __asm__ volatile("mov %0, sp" : "=r"(sp));
+    return sp;
+}
+
+void* _sbrk(ptrdiff_t increment) {
+    static char* heap_end = __heap_start;
+    if (increment > current_stack_pointer() - kStackReserveBytes - heap_end) {
+        platform_exit(1);
+    }
+    char* previous_end = heap_end;
+    heap_end += increment;
+    return previous_end;
+}

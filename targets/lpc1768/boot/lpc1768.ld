@@ -1,0 +1,81 @@
+/* Memory of the LPC1768 the image uses: the on-chip flash and the local SRAM. The stack starts
+ * at the top of the RAM and grows down; the heap starts after the zero-initialised data and
+ * grows up towards it. */
+MEMORY
+{
+    FLASH (rx)  : ORIGIN = 0x00000000, LENGTH = 512K
+    RAM   (rwx) : ORIGIN = 0x10000000, LENGTH = 32K
+}
+
+ENTRY(Reset_Handler)
+
+__stack_top = ORIGIN(RAM) + LENGTH(RAM);
+
+SECTIONS
+{
+    /* The boot ROM reads the vector table at address 0. */
+    .vectors :
+    {
+        KEEP(*(.vectors))
+    } > FLASH
+
+    .text :
+    {
+        *(.text .text.*)
+        *(.rodata .rodata.*)
+        KEEP(*(.init))
+        KEEP(*(.fini))
+        . = ALIGN(4);
+    } > FLASH
+
+    /* Unwind tables: no exceptions are thrown, but library objects still carry index entries. */
+    .ARM.exidx :
+    {
+        *(.ARM.exidx .ARM.exidx.*)
+    } > FLASH
+
+    .init_array :
+    {
+        . = ALIGN(4);
+        PROVIDE_HIDDEN(__preinit_array_start = .);
+        KEEP(*(.preinit_array))
+        PROVIDE_HIDDEN(__preinit_array_end = .);
+        PROVIDE_HIDDEN(__init_array_start = .);
+        KEEP(*(SORT(.init_array.*)))
+        KEEP(*(.init_array))
+        PROVIDE_HIDDEN(__init_array_end = .);
+        PROVIDE_HIDDEN(__fini_array_start = .);
+        KEEP(*(SORT(.fini_array.*)))
+        KEEP(*(.fini_array))
+        PROVIDE_HIDDEN(__fini_array_end = .);
+        . = ALIGN(4);
+    } > FLASH
+
+    /* Initial values live in flash; the reset handler copies them to RAM. */
+    .data :
+    {
+        . = ALIGN(4);
+        __data_start = .;
+        *(.data .data.*)
+        . = ALIGN(4);
+        __data_end = .;
+    } > RAM AT > FLASH
+    __data_load = LOADADDR(.data);
+
+    .bss (NOLOAD) :
+    {
+        . = ALIGN(4);
+        __bss_start = .;
+        *(.bss .bss.*)
+        *(COMMON)
+        . = ALIGN(8);
+        __bss_end = .;
+    } > RAM
+
+    __heap_start = __bss_end;
+
+    /DISCARD/ :
+    {
+        *(.ARM.extab .ARM.extab.*)
+    }
+}

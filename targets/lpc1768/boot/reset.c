@@ -1,0 +1,37 @@
+/* From reset to main, in this order: the clock set-up, the data copy and zero fill, the C
+ * library's and the program's static constructors (this builds the console), then main. */
+
+#include "targets/lpc1768/boot/reset.h"
+
+#include "hal/platform_exit.h"
+#include "targets/lpc1768/boot/boot_symbols.h"
+#include "targets/lpc1768/system_clock.h"
+
+int main(void);
+void __libc_init_array(void);
+
+static void copy_initialised_data(void) {
+    const uint32_t* from = __data_load;
+    for (uint32_t* to = __data_start; to < __data_end; ++to, ++from) {
+        *to = *from;
+    }
+}
+
+static void zero_fill_bss(void) {
+    for (uint32_t* word = __bss_start; word < __bss_end; ++word) {
+        *word = 0;
+    }
+}
+
+void Reset_Handler(void) {
+    SystemInit();
+    copy_initialised_data();
+    zero_fill_bss();
+    __libc_init_array();
+    platform_exit(main());
+}
+
+void Default_Handler(void) {
+    for (;;) {
+    }
+}

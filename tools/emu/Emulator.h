@@ -1,0 +1,47 @@
+#ifndef KESTREVANE_TOOLS_EMU_EMULATOR_H
+#define KESTREVANE_TOOLS_EMU_EMULATOR_H
+
+// The LPC1768's Cortex-M3 in the Unicorn CPU emulator: the firmware image in flash, the RAM
+// banks as plain memory, and every peripheral and core register served by the board model.
+// Semihosting requests go to the board; a fault, an access outside every mapped region or an
+// instruction the CPU cannot run halts the board with a one-line report.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/Board.h"
+
+namespace emu {
+
+// The board's halt status for a fault of the CPU itself.
+constexpr int kCpuFaultStatus = 1;
+
+class Emulator {
+public:
+    explicit Emulator(sim::Board& board);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // Puts a firmware file (ELF or raw .bin) into memory; an error text when it cannot.
+    std::string load(const std::vector<uint8_t>& file);
+
+    // Runs from the reset vector on the calling thread until the board halts.
+    void run();
+
+    // Safe to read from any thread while run() goes on.
+    uint64_t instructions() const;
+    // The part of instructions() spent in busy waits on a peripheral.
+    uint64_t waiting_instructions() const;
+
+private:
+    struct Cpu;
+    std::unique_ptr<Cpu> cpu_;
+};
+
+}  // namespace emu
+
+#endif
