@@ -72,7 +72,9 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             return 0;
         }
         for (Uart& uart : m.uarts) {
-            if (block == &uart) m.idle_wait(uart, lock);
+            if (block != &uart) continue;
+            m.changed.notify_all();  // the read may have made room for the console's input
+            m.idle_wait(uart, lock);
         }
         return (word >> shift) & lane_mask(size);
     });
@@ -96,7 +98,7 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
             return;
         }
         if (block == &m.i2cs[2]) m.note_display();
-        m.changed.notify_all();  // a read may have made room in a receive FIFO
+        m.changed.notify_all();  // a FIFO reset or a pin routed may let the console's input on
     });
 }
 

@@ -1,0 +1,66 @@
+#ifndef KESTREVANE_TESTS_UNIT_SIM_BOARD_FIXTURE_H
+#define KESTREVANE_TESTS_UNIT_SIM_BOARD_FIXTURE_H
+
+// A fresh board driven the way firmware drives it: register accesses with the chip's names.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chip/lpc1768.h"
+#include "sim/Board.h"
+
+namespace sim_test {
+
+using namespace lpc1768;
+
+class BoardTest : public ::testing::Test {
+public:  // the case tables call the helpers
+    sim::Board board;
+
+    uint32_t r32(uint32_t address) { return board.read(address, 4); }
+    void w32(uint32_t address, uint32_t value) { board.write(address, value, 4); }
+    std::string probe(const std::string& request) { return board.probe(request); }
+
+    void pll_feed() {
+        w32(SC_BASE + SC_PLL0FEED, PLLFEED_FIRST);
+        w32(SC_BASE + SC_PLL0FEED, PLLFEED_SECOND);
+    }
+    // 96 MHz from the 12 MHz crystal: M = 16, N = 1, divider 4.
+    void clock_at_96mhz() {
+        w32(SC_BASE + SC_SCS, SCS_OSCEN);
+        w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
+        w32(SC_BASE + SC_CCLKCFG, 3);
+        w32(SC_BASE + SC_PLL0CFG, 15);
+        pll_feed();
+        w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
+        pll_feed();
+        while (!(r32(SC_BASE + SC_PLL0STAT) & PLL0STAT_PLOCK0)) {
+        }
+        w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0 | PLL0CON_PLLC0);
+        pll_feed();
+    }
+    void pclk_full(uint32_t pclksel_offset, uint32_t shift) {
+        uint32_t address = SC_BASE + pclksel_offset;
+        w32(address, (r32(address) & ~(PCLKSEL_FIELD_MASK << shift)) | (PCLKSEL_CCLK << shift));
+    }
+    void select_function(unsigned port, unsigned pin, uint32_t function) {
+        uint32_t address = PINCON_BASE + PINCON_PINSEL0 + PINCON_REGISTER_STRIDE * pincon_register_index(port, pin);
+        uint32_t shift = pincon_field_shift(pin);
+        w32(address, (r32(address) & ~(PINCON_FIELD_MASK << shift)) | (function << shift));
+    }
+    void select_mode(unsigned port, unsigned pin, uint32_t mode) {
+        uint32_t address = PINCON_BASE + PINCON_PINMODE0 + PINCON_REGISTER_STRIDE * pincon_register_index(port, pin);
+        uint32_t shift = pincon_field_shift(pin);
+        w32(address, (r32(address) & ~(PINCON_FIELD_MASK << shift)) | (mode << shift));
+    }
+    void route_console() {
+        select_function(0, 2, FUNC_P0_2_TXD0);
+        select_function(0, 3, FUNC_P0_3_RXD0);
+        w32(UART0_BASE + UART_FCR, FCR_FIFO_ENABLE);
+    }
+};
+
+}  // namespace sim_test
+
+#endif

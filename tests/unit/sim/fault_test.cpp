@@ -1,0 +1,94 @@
+#include <vector>
+
+#include "tests/unit/sim/board_fixture.h"
+
+namespace sim_test {
+namespace {
+
+using FaultTest = BoardTest;
+
+struct Access {
+    bool write;
+    uint32_t address;
+    unsigned size;
+    const char* report;
+};
+
+TEST_F(FaultTest, AccessesToNoRegisterHaltWithAReport) {
+    const Access cases[] = {
+        {false, 0x40001234, 4, "fault: read of 4 bytes at 0x40001234 (no register)"},
+        {true, UART0_BASE + 0x40, 4, "fault: write of 4 bytes at 0x4000C040 (no register)"},
+        {false, GPIO0_BASE + 0x04, 4, "fault: read of 4 bytes at 0x2009C004 (no register)"},
+        {false, UART0_BASE + UART_LSR + 1, 1, "fault: read of 1 bytes at 0x4000C015 (no register)"},
+        {false, UART0_BASE + UART_LSR + 1, 2, "fault: read of 2 bytes at 0x4000C015 (unaligned)"},
+        {true, UART1_BASE + UART_ICR, 4, "fault: write of 4 bytes at 0x40010024 (no register)"},
+        {false, 0x10000000, 4, "fault: read of 4 bytes at 0x10000000 (no register)"},
+        {true, SC_BASE + 0x300, 4, "fault: write of 4 bytes at 0x400FC300 (no register)"},
+    };
+    for (const Access& c : cases) {
+        sim::Board fresh;
+        std::vector<std::pair<int, std::string>> halts;
+        fresh.on_halt([&](int status, const std::string& report) { halts.emplace_back(status, report); });
+        if (c.write) {
+            fresh.write(c.address, 0, c.size);
+        } else {
+            fresh.read(c.address, c.size);
+        }
+        fresh.read(UART0_BASE + UART_LSR, 4);  // after the halt: answers 0, no second report
+        ASSERT_EQ(halts.size(), 1u) << c.report;
+        EXPECT_EQ(halts[0].first, 3);
+        EXPECT_EQ(halts[0].second, c.report);
+        EXPECT_EQ(fresh.probe("state"), "halted 3");
+    }
+}
+
+TEST_F(FaultTest, HaltedBoardReadsZeroAndIgnoresWrites) {
+    board.halt(7, "engine stopped");
+    w32(GPIO1_BASE + GPIO_FIODIR, ~0u);
+    EXPECT_EQ(r32(GPIO1_BASE + GPIO_FIODIR), 0u);
+    EXPECT_EQ(r32(UART0_BASE + UART_LSR), 0u);
+    EXPECT_TRUE(board.halted());
+    EXPECT_EQ(board.halt_status(), 7);
+    EXPECT_EQ(probe("state"), "halted 7");
+}
+
+TEST_F(FaultTest, SemihostingExitSetsTheStatus) {
+    struct Case {
+        bool debugger;
+        uint32_t reason;
+        const char* state;
+    } cases[] = {
+        {true, ADP_Stopped_ApplicationExit, "halted 0"},
+        {true, ADP_Stopped_RunTimeErrorUnknown, "halted 1"},
+        {false, ADP_Stopped_ApplicationExit, "halted 3"},  // a breakpoint with no debugger faults
+    };
+    for (const Case& c : cases) {
+        sim::Board fresh({true, c.debugger});
+        EXPECT_EQ(fresh.read(DHCSR_ADDR, 4) & DHCSR_C_DEBUGEN, c.debugger ? DHCSR_C_DEBUGEN : 0u);
+        fresh.semihost(SYS_EXIT, c.reason);
+        EXPECT_EQ(fresh.probe("state"), c.state);
+    }
+}
+
+TEST_F(FaultTest, OtherSemihostingOperationsAreRefused) {
+    EXPECT_EQ(board.semihost(0x05, 0), 0xFFFFFFFFu);  // SYS_WRITE
+    EXPECT_EQ(probe("state"), "running");
+}
+
+TEST_F(FaultTest, ProbeAnswersBadRequestsWithErrors) {
+    const char* requests[] = {
+        "", "level", "level p99", "level P5_0", "level P0_32", "level led1", "drive p5 2", "drive p5",
+        "voltage p15 4", "voltage p15 -0.1", "voltage p15 abc", "uart 4 baud", "uart 0", "uart 0 speed",
+        "uart x baud", "uart 0 send \\q", "spi 2 log", "spi 1 reply", "spi 1 reply zz", "spi 1 reply 12345",
+        "time now", "frobnicate", "instructions",
+    };
+    for (const char* request : requests) {
+        EXPECT_EQ(probe(request).rfind("error:", 0), 0u) << '"' << request << '"';
+    }
+    EXPECT_EQ(probe("instructions"), "error: not counted");
+    board.set_instruction_counter([] { return uint64_t{1234}; });
+    EXPECT_EQ(probe("instructions"), "1234");
+}
+
+}  // namespace
+}  // namespace sim_test

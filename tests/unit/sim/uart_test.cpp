@@ -1,0 +1,163 @@
+#include <thread>
+
+#include "tests/unit/sim/board_fixture.h"
+
+namespace sim_test {
+namespace {
+
+class UartTest : public BoardTest {
+protected:
+    void SetUp() override {
+        clock_at_96mhz();
+        pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
+        route_console();
+        set_divisors(625, FDR_RESET_VALUE);
+    }
+    static constexpr uint32_t FDR_RESET_VALUE = UART_FDR_RESET;
+    void set_divisors(uint32_t divisor, uint32_t fdr) {
+        w32(UART0_BASE + UART_LCR, LCR_DLAB | LCR_WLS_8BIT);
+        w32(UART0_BASE + UART_DLL, divisor & 0xFF);
+        w32(UART0_BASE + UART_DLM, divisor >> 8);
+        w32(UART0_BASE + UART_LCR, LCR_WLS_8BIT);
+        w32(UART0_BASE + UART_FDR, fdr);
+    }
+    uint32_t lsr() { return r32(UART0_BASE + UART_LSR); }
+    std::string drain() {
+        std::string got;
+        while (lsr() & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+        return got;
+    }
+    void type(const std::string& text) {
+        board.console_input(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+};
+
+TEST_F(UartTest, BaudRateComesFromDivisorsAndFractionalDivider) {
+    struct Case {
+        uint32_t divisor, fdr;
+        const char* baud;
+    } cases[] = {
+        {625, 0x10, "9600"},    // 96 MHz = 16 * 9600 * 625: exact
+        {27, 0xED, "115226"},   // MULVAL 14, DIVADDVAL 13
+        {52, 0x10, "115385"},   // the nearest integer divisor alone
+        {0, 0x10, "0"},         // no divisor: the UART is stopped
+    };
+    for (const Case& c : cases) {
+        set_divisors(c.divisor, c.fdr);
+        EXPECT_EQ(probe("uart 0 baud"), c.baud) << c.divisor << " " << c.fdr;
+    }
+}
+
+TEST_F(UartTest, SentBytesAreRecordedWithTheirRateWhileTheTransmitPinIsRouted) {
+    std::string console;
+    board.on_console_output([&](uint8_t byte) { console += static_cast<char>(byte); });
+    w32(UART0_BASE + UART_THR, 'a');
+    set_divisors(27, 0xED);
+    w32(UART0_BASE + UART_THR, '\n');
+    select_function(0, 2, FUNC_GPIO);
+    w32(UART0_BASE + UART_THR, 'x');  // the pin is no longer TXD0
+
+    std::vector<sim::SentByte> sent = board.take_uart_sent(0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].value, 'a');
+    EXPECT_EQ(sent[0].baud, 9600u);
+    EXPECT_EQ(sent[1].value, '\n');
+    EXPECT_EQ(sent[1].baud, 115226u);
+    EXPECT_EQ(console, "a\n");
+    EXPECT_EQ(probe("uart 0 sent"), "") << "taken already";
+}
+
+TEST_F(UartTest, ProbeSentIsEscapedAndTakenOnce) {
+    for (char c : std::string("ok\r\n\\\x01")) w32(UART0_BASE + UART_THR, static_cast<uint8_t>(c));
+    EXPECT_EQ(probe("uart 0 sent"), "ok\\r\\n\\\\\\x01");
+    EXPECT_EQ(probe("uart 0 sent"), "");
+}
+
+TEST_F(UartTest, ReceiveFifoKeepsSixteenBytesAndFlagsOverrun) {
+    EXPECT_EQ(probe("uart 0 send 0123456789abcdefXY"), "ok");
+    uint32_t status = lsr();
+    EXPECT_TRUE(status & LSR_OE);
+    EXPECT_TRUE(status & LSR_RDR);
+    EXPECT_FALSE(lsr() & LSR_OE) << "reading LSR clears the overrun flag";
+    EXPECT_EQ(drain(), "0123456789abcdef");
+}
+
+TEST_F(UartTest, WithoutFifosTheReceiverHoldsOneByte) {
+    w32(UART0_BASE + UART_FCR, 0);
+    probe("uart 0 send ab");
+    EXPECT_TRUE(lsr() & LSR_OE);
+    EXPECT_EQ(drain(), "a");
+}
+
+TEST_F(UartTest, ProbeSendUnderstandsEscapes) {
+    EXPECT_EQ(probe("uart 0 send /led/write 1\\n"), "ok");
+    EXPECT_EQ(drain(), "/led/write 1\n");
+    EXPECT_EQ(probe("uart 0 send \\x41\\101\\t"), "ok");
+    EXPECT_EQ(drain(), "AA\t");
+}
+
+TEST_F(UartTest, NothingIsReceivedWhileTheReceivePinCarriesAnotherFunction) {
+    select_function(0, 3, FUNC_P0_3_AD0_6);  // an analog input on USBRX
+    probe("uart 0 send lost");
+    type(std::string(100, 'x'));  // dropped at once, never blocks
+    EXPECT_FALSE(lsr() & LSR_RDR);
+    select_function(0, 3, FUNC_P0_3_RXD0);
+    EXPECT_EQ(drain(), "");
+    probe("uart 0 send kept");
+    EXPECT_EQ(drain(), "kept");
+}
+
+TEST_F(UartTest, ConsoleInputWaitsForRoomSoNothingTypedIsLost) {
+    std::string typed;
+    for (int i = 0; i < 200; ++i) typed += static_cast<char>('A' + i % 26);
+    std::thread host([&] { type(typed); });
+    std::string got;
+    while (got.size() < typed.size()) {
+        uint32_t status = lsr();
+        EXPECT_FALSE(status & LSR_OE);
+        if (status & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+    }
+    host.join();
+    EXPECT_EQ(got, typed);
+}
+
+TEST_F(UartTest, ClosedConsoleHaltsWithZeroOnceTheFirmwareWaitsForInput) {
+    int halted_with = -1;
+    board.on_halt([&](int status, const std::string&) { halted_with = status; });
+    type("x");
+    board.console_input_closed();
+    EXPECT_EQ(drain(), "x");
+    // Waiting for THRE between transmitted bytes is no wait for input.
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(lsr() & LSR_THRE);
+        w32(UART0_BASE + UART_THR, 'y');
+    }
+    EXPECT_EQ(probe("state"), "running");
+    for (int i = 0; i < 5; ++i) lsr();
+    EXPECT_EQ(probe("state"), "halted 0");
+    EXPECT_EQ(halted_with, 0);
+}
+
+TEST_F(UartTest, ClosedConsoleStillDeliversWhatWasTypedBeforehand) {
+    type("abc");
+    board.console_input_closed();
+    EXPECT_EQ(drain(), "abc");
+    EXPECT_FALSE(board.halted());
+}
+
+TEST_F(UartTest, OtherUartsHaveTheirOwnFarEnd) {
+    select_function(0, 0, FUNC_P0_0_TXD3);
+    select_function(0, 1, FUNC_P0_1_RXD3);
+    probe("uart 3 send hi");
+    EXPECT_FALSE(lsr() & LSR_RDR) << "not on the console";
+    EXPECT_EQ(r32(UART3_BASE + UART_RBR), 'h');
+    w32(UART3_BASE + UART_THR, 'z');
+    EXPECT_EQ(probe("uart 3 sent"), "\\x1a") << "5 data bits after reset";
+    w32(UART3_BASE + UART_LCR, LCR_WLS_8BIT);
+    w32(UART3_BASE + UART_THR, 'z');
+    EXPECT_EQ(probe("uart 3 sent"), "z");
+    EXPECT_EQ(probe("uart 0 sent"), "");
+}
+
+}  // namespace
+}  // namespace sim_test
