@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,25 +106,44 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
         throw ClientError("cannot start " + engine + ": " + std::strerror(exec_error));
     }
     for (int fd : {to_console_, from_console_, from_stderr_}) make_nonblocking(fd);
+    // Readable once the process has ended: its end can be awaited with a deadline.
+    process_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (process_ < 0) {
+        int error = errno;
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        for (int fd : {to_console_, from_console_, from_stderr_}) close(fd);
+        throw ClientError("cannot watch " + engine + ": " + std::strerror(error));
+    }
 }
 
 BoardProcess::~BoardProcess() {
     close(to_console_);
-    if (!reaped_) {
-        // The end of the console's output is the end of the process.
-        Clock::time_point deadline = Clock::now() + shutdown_wait_;
-        int fds[] = {from_console_, from_stderr_};
-        while (fds[0] >= 0 || fds[1] >= 0) {
-            int ready = wait_readable(fds, 2, deadline);
-            if (ready < 0) break;
-            std::optional<std::string> bytes = read_now(fds[ready]);
-            if (!bytes) fds[ready] = -1;
-        }
-        if (fds[0] >= 0 || fds[1] >= 0) kill(-pid_, SIGKILL);
-        waitpid(pid_, &wait_status_, 0);
-    }
+    await_end(Clock::now() + shutdown_wait_);
+    close(process_);
     close(from_console_);
     close(from_stderr_);
+}
+
+bool BoardProcess::await_end(Clock::time_point deadline) {
+    if (ended_) return ended_by_itself_;
+    int watched[] = {process_, from_console_, from_stderr_};
+    int ready;
+    while ((ready = wait_readable(watched, 3, deadline)) > 0) {
+        std::optional<std::string> bytes = read_now(watched[ready]);
+        if (!bytes) watched[ready] = -1;  // closed; the process may still be on its way out
+        else if (ready == 2) keep_diagnostics(*bytes);
+    }
+    ended_by_itself_ = ready == 0;
+    if (!ended_by_itself_) kill(-pid_, SIGKILL);
+    waitpid(pid_, &wait_status_, 0);
+    ended_ = true;
+    // What it wrote to standard error just before it ended.
+    while (std::optional<std::string> bytes = read_now(from_stderr_)) {
+        if (bytes->empty()) break;
+        keep_diagnostics(*bytes);
+    }
+    return ended_by_itself_;
 }
 
 bool BoardProcess::send(std::string_view bytes, Clock::time_point deadline) {
@@ -137,15 +157,14 @@ bool BoardProcess::send(std::string_view bytes, Clock::time_point deadline) {
 
 std::optional<std::string> BoardProcess::receive(Clock::time_point deadline) {
     for (;;) {
-        int fds[] = {from_console_, from_stderr_};
+        int fds[] = {from_console_, stderr_open_ ? from_stderr_ : -1};
         int ready = wait_readable(fds, 2, deadline);
         if (ready < 0) return std::string();
         std::optional<std::string> bytes = read_now(fds[ready]);
         if (ready == 0) {
             if (!bytes || !bytes->empty()) return bytes;
         } else if (!bytes) {
-            close(from_stderr_);
-            from_stderr_ = -1;
+            stderr_open_ = false;
         } else {
             keep_diagnostics(*bytes);
         }
@@ -163,27 +182,14 @@ void BoardProcess::keep_diagnostics(const std::string& bytes) {
     if (diagnostics_.size() > kDiagnosticsKept) diagnostics_.erase(0, diagnostics_.size() - kDiagnosticsKept);
 }
 
-std::string BoardProcess::exit_description() {
-    if (!reaped_) {
-        waitpid(pid_, &wait_status_, 0);
-        reaped_ = true;
-    }
-    if (WIFEXITED(wait_status_)) return "status " + std::to_string(WEXITSTATUS(wait_status_));
-    if (WIFSIGNALED(wait_status_)) return std::string("killed by ") + strsignal(WTERMSIG(wait_status_));
-    return "status unknown";
-}
-
 void BoardProcess::throw_ended(const std::string& sent) {
-    // The rest of the engine's standard error says why, when it was the engine that gave up.
-    int fds[] = {from_stderr_};
-    while (fds[0] >= 0) {
-        std::optional<std::string> bytes = wait_readable(fds, 1, Clock::now() + shutdown_wait_) < 0
-                                               ? std::nullopt
-                                               : read_now(fds[0]);
-        if (!bytes) break;
-        keep_diagnostics(*bytes);
-    }
-    std::string what = name_ + " stopped (" + exit_description() + ")";
+    // A board that stops answering but goes on running is ended here: nothing can reach it.
+    std::string what = name_ + (await_end(Clock::now() + shutdown_wait_) ? " stopped (" : " closed its console (");
+    if (WIFEXITED(wait_status_)) what += "status " + std::to_string(WEXITSTATUS(wait_status_));
+    else what += std::string("killed by ") + strsignal(WTERMSIG(wait_status_));
+    what += ")";
+    // After a fatal stop the console carries the message; an engine that gives up says why
+    // on its standard error.
     std::string reason = sent.empty() ? last_line(diagnostics_) : sent;
     if (!reason.empty()) what += ": " + reason;
     throw BoardStopped(what, sent);

@@ -31,16 +31,21 @@ public:
 
 private:
     void keep_diagnostics(const std::string& bytes);
-    std::string exit_description();
+    // Waits for the process to end, reading its output meanwhile, until `deadline`; kills it
+    // then. True when it ended by itself.
+    bool await_end(Clock::time_point deadline);
 
     std::string name_;
     Clock::duration shutdown_wait_;
     pid_t pid_ = -1;
+    int process_ = -1;  // the pidfd: readable once the process has ended
     int to_console_ = -1;
     int from_console_ = -1;
     int from_stderr_ = -1;
     std::string diagnostics_;  // the tail of the engine's standard error
-    bool reaped_ = false;
+    bool stderr_open_ = true;
+    bool ended_ = false;
+    bool ended_by_itself_ = false;
     int wait_status_ = 0;
 };
 
