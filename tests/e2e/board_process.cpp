@@ -50,7 +50,24 @@ int decode_status(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool is_banner(const std::string& lcd) { return lcd == kBanner; }
+// "AB  |C " -> "AB|C"
+std::string without_trailing_blanks(const std::string& lcd) {
+    std::string lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = lcd.find('|', start);
+        std::string line = lcd.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines += line;
+        if (bar == std::string::npos) {
+            return lines;
+        }
+        lines += '|';
+        start = bar + 1;
+    }
+}
+
+bool is_banner(const std::string& lcd) { return without_trailing_blanks(lcd) == kBanner; }
 
 // The console's divisors give a rate close to, not exactly, 115200.
 bool is_console_rate(const std::string& baud) {
@@ -291,6 +308,8 @@ std::string BoardProcess::probe(const std::string& request) {
         probe_buffer_.append(buffer, static_cast<std::size_t>(count));
     }
 }
+
+std::string BoardProcess::display() { return without_trailing_blanks(probe("lcd")); }
 
 bool BoardProcess::running() {
     if (pid_ <= 0 || exit_status_ >= 0) {

@@ -59,6 +59,9 @@ public:
 
     // One probe request, its one-line answer.
     std::string probe(const std::string& request);
+    // The probe's "lcd" with each line's trailing blanks dropped (the display shows all 16
+    // positions): "Kestrevane mode|wait for command".
+    std::string display();
 
     // Waits for the process to end: its exit status, or 128 + signal. A process that does not
     // end in time is killed and the test fails.

@@ -14,7 +14,7 @@ const char kFullListing[] =
     "AnalogIn Base";
 
 TEST_F(BoardTest, StartsWithTheBannerAndASilentConsole) {
-    EXPECT_EQ(board.probe("lcd"), "Kestrevane mode|wait for command");
+    EXPECT_EQ(board.display(), "Kestrevane mode|wait for command");
     EXPECT_EQ(board.probe("uart 0 sent"), "");
     // Nothing precedes the first answer either.
     board.send("/pc");

@@ -19,6 +19,8 @@ const UartPins kUartPins[] = {
     {"p26", "p25", 1}, {"p28", "p27", 2},
 };
 
+void PrintTo(const UartPins& pins, std::ostream* out) { *out << pins.tx << " " << pins.rx; }
+
 class SerialPortTest : public BoardTest, public ::testing::WithParamInterface<UartPins> {
 protected:
     std::string uart(const std::string& request) {
@@ -103,9 +105,11 @@ TEST_F(BoardTest, SerialOnTheConsolePinsMovesTheConsoleTo9600Baud) {
     board.send("/console/baud 4800");
     EXPECT_EQ(board.answer(), "");
     EXPECT_EQ(board.probe("uart 0 baud"), "4800");
-    // Its getc reads the console's own FIFO: the rest of this line.
-    board.send("/console/getc A");
+    // Its getc reads the console's own FIFO: the character typed after the command line.
+    board.send_raw("/console/getc\nA");
     EXPECT_EQ(board.answer(), "65");
+    board.send("/Base");
+    EXPECT_EQ(board.answer(), "clear objects");
 }
 
 TEST_F(BoardTest, DeletedPortKeepsItsUartRunning) {
@@ -151,11 +155,14 @@ struct PinError {
 
 const PinError kPinErrors[] = {
     {"p9", "p14", "pinmap mis-match"},
-    {"p14", "p9", "pinmap mis-match"},
+    {"p28", "p10", "pinmap mis-match"},
     {"p5", "p6", "pinmap not found for peripheral"},
     {"p9", "p5", "pinmap not found for peripheral"},
+    {"p14", "p13", "pinmap not found for peripheral"},  // the two pins swapped
     {"NC", "NC", "Serial pinout mapping failed"},
 };
+
+void PrintTo(const PinError& error, std::ostream* out) { *out << error.tx << " " << error.rx; }
 
 class PinErrorTest : public BoardTest, public ::testing::WithParamInterface<PinError> {};
 
