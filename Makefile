@@ -10,6 +10,11 @@ BUILD   := $(CURDIR)/build
 BIN     := $(BUILD)/bin
 JOBS    := $(shell nproc)
 CMAKE_BUILD = cmake --build $(1) --parallel $(JOBS)
+IMAGE   := $(BIN)/Kestrevane_I2cLcd.elf
+CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
+                 -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) >/dev/null
+CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
+                 -DKV_IMAGE=$(IMAGE) >/dev/null
 
 .PHONY: all deps configure build test run bench fuzz clean
 
@@ -34,10 +39,8 @@ deps:
 # Three trees: the chip (the image and the portable libraries for Cortex-M3), the host (engines,
 # tools, unit and end-to-end tests) and the host again under AddressSanitizer and UBSan.
 configure: deps
-	cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	      -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) >/dev/null
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
-	      -DKV_IMAGE=$(BIN)/Kestrevane_I2cLcd.elf >/dev/null
+	$(CONFIGURE_ARM)
+	$(CONFIGURE_HOST)
 	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
 	      -DKV_BIN_DIR=$(BUILD)/asan/bin >/dev/null
 
@@ -50,11 +53,21 @@ test: build
 	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
 
+# The firmware image a user flashes, run in the CPU emulator on the virtual board.
 run: deps
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) >/dev/null
-	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-sim
+	$(CONFIGURE_ARM)
+	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
+	$(CONFIGURE_HOST)
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu
 	@echo "Virtual Kestrevane board: type commands such as /DigitalOut/new LED1 led; Ctrl-D leaves."
-	@$(BIN)/kestrevane-sim --show-lcd
+	@$(BIN)/kestrevane-emu --show-lcd $(IMAGE)
+
+bench: deps
+	$(CONFIGURE_ARM)
+	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
+	$(CONFIGURE_HOST)
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-bench kestrevane-sim kestrevane-emu
+	$(BIN)/kestrevane-bench $(IMAGE) $(BIN)/kestrevane-sim $(BIN)/kestrevane-emu
 
 clean:
 	rm -rf $(BUILD)

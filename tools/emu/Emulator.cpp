@@ -118,6 +118,9 @@ struct Emulator::Cpu {
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
     std::string fault;
+    // Unicorn keeps the PC exact for instruction faults only; a data access fault leaves it at
+    // the start of the translated block.
+    bool fault_pc_is_block_start = false;
 
     explicit Cpu(sim::Board& b) : board(b) {}
 
@@ -185,7 +188,8 @@ struct Emulator::Cpu {
         }
         if (error != UC_ERR_OK || !fault.empty()) {
             const std::string what = fault.empty() ? std::string(uc_strerror(error)) : fault;
-            board.halt(kCpuFaultStatus, "CPU fault: " + what + ", pc " + hex(at));
+            const char* pc_name = fault_pc_is_block_start ? ", in the block from pc " : ", pc ";
+            board.halt(kCpuFaultStatus, "CPU fault: " + what + pc_name + hex(at));
             return false;
         }
         if (semihost_pending) {
@@ -206,8 +210,9 @@ struct Emulator::Cpu {
     }
 
     static bool on_bad_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
-        static_cast<Cpu*>(user)->fault =
-            std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
+        Cpu& cpu = *static_cast<Cpu*>(user);
+        cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
+        cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
         return false;
     }
 

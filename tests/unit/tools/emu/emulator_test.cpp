@@ -1,0 +1,170 @@
+#include "tools/emu/Emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/unit/tools/image/elf_builder.h"
+#include "tools/image/little_endian.h"
+#include "tools/image/vector_table.h"
+
+namespace {
+
+// Hand-assembled Thumb programs placed right after the first eight vector words (address
+// 0x20); literal words are written as two halfwords, low half first.
+std::vector<uint8_t> image_with_code(const std::vector<uint16_t>& code) {
+    std::vector<uint8_t> file(32 + 2 * code.size());
+    image::store_le32(&file[0], 0x10008000);  // initial stack pointer: top of the local RAM
+    image::store_le32(&file[4], 0x21);        // reset vector: the code, in Thumb state
+    image::store_le32(&file[28], image::vector_checksum(file.data()));
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        file[32 + 2 * i] = static_cast<uint8_t>(code[i]);
+        file[33 + 2 * i] = static_cast<uint8_t>(code[i] >> 8);
+    }
+    return file;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string report;
+    uint64_t instructions = 0;
+};
+
+class EmulatorTest : public ::testing::Test {
+protected:
+    EmulatorTest() {
+        board_.on_halt([this](int status, const std::string& report) {
+            outcome_.status = status;
+            outcome_.report = report;
+        });
+    }
+
+    Outcome run(const std::vector<uint8_t>& file) {
+        emu::Emulator emulator(board_);
+        const std::string error = emulator.load(file);
+        EXPECT_EQ(error, "");
+        if (error.empty()) {
+            emulator.run();
+        }
+        outcome_.instructions = emulator.instructions();
+        return outcome_;
+    }
+
+    sim::Board board_;
+    Outcome outcome_;
+};
+
+// ldr r1, =0x20026 (ADP_Stopped_ApplicationExit); movs r0, #0x18 (SYS_EXIT); mov.w r2, #0;
+// bkpt 0xab; b .
+const std::vector<uint16_t> kExitProgram = {0x4902, 0x2018, 0xF04F, 0x0200, 0xBEAB, 0xE7FE, 0x0026, 0x0002};
+
+TEST_F(EmulatorTest, SemihostingExitHaltsTheBoardAfterCountedInstructions) {
+    const Outcome outcome = run(image_with_code(kExitProgram));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.report, "");
+    EXPECT_EQ(outcome.instructions, 4u) << "ldr, movs, the 32-bit mov.w and the bkpt";
+    EXPECT_EQ(board_.probe("instructions"), "error: not counted") << "the counter leaves with the emulator";
+}
+
+TEST_F(EmulatorTest, RunsAnElfLikeTheBinary) {
+    const std::vector<uint8_t> bin = image_with_code(kExitProgram);
+    const Outcome outcome = run(test_elf::build({{0x0, 0x0, bin}}));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.instructions, 4u);
+}
+
+TEST_F(EmulatorTest, SemihostingResultReachesR0AndTheProgramGoesOnAfterTheBreakpoint) {
+    // An unknown operation (0x99) answers 0xFFFFFFFF. The program then exits with
+    // ApplicationExit (status 0) only if R0 held that answer, else with another reason.
+    const Outcome outcome = run(image_with_code({
+        0x2099,          // movs r0, #0x99
+        0xBEAB,          // bkpt 0xab
+        0x4903,          // ldr r1, =0x20026
+        0x1C42,          // adds r2, r0, #1
+        0xD000,          // beq (over the next instruction)
+        0x3101,          // adds r1, #1: not an application exit
+        0x2018,          // movs r0, #0x18
+        0xBEAB,          // bkpt 0xab
+        0xE7FE, 0xBF00,  // b . ; nop (literal alignment)
+        0x0026, 0x0002,
+    }));
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(EmulatorTest, PeripheralAccessesReachTheBoard) {
+    // LED1 is P1.18: set its direction and output bits, then exit.
+    run(image_with_code({
+        0x4803,          // ldr r0, =FIO1DIR (0x2009C020)
+        0x4904,          // ldr r1, =1 << 18
+        0x6001,          // str r1, [r0]       FIO1DIR
+        0x6181,          // str r1, [r0, #24]  FIO1SET
+        0x4903,          // ldr r1, =0x20026
+        0x2018,          // movs r0, #0x18
+        0xBEAB, 0xE7FE,  // bkpt 0xab ; b .
+        0xC020, 0x2009, 0x0000, 0x0004, 0x0026, 0x0002,
+    }));
+    EXPECT_EQ(board_.probe("level LED1"), "1");
+    EXPECT_EQ(board_.probe("function LED1"), "gpio-out");
+}
+
+TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
+    const struct {
+        const char* name;
+        std::vector<uint16_t> code;
+        std::vector<std::string> report_parts;
+    } cases[] = {
+        {"read outside every region", {0x4800, 0x6800, 0x0000, 0x6000}, {"read of unmapped address 0x60000000", "block from pc 0x00000020"}},
+        {"write to flash", {0x2000, 0x6000}, {"write to read-only address 0x00000000", "block from pc 0x00000020"}},
+        {"jump outside every region", {0x4800, 0x4700, 0x0001, 0x3000}, {"fetch from unmapped address 0x30000000", ", pc 0x30000000"}},
+        {"undefined instruction", {0xDE00}, {"pc 0x00000020"}},
+        {"breakpoint other than semihosting", {0xBE01}, {"breakpoint", "pc 0x00000020"}},
+    };
+    for (const auto& c : cases) {
+        sim::Board board;
+        Outcome outcome;
+        board.on_halt([&](int status, const std::string& report) {
+            outcome.status = status;
+            outcome.report = report;
+        });
+        emu::Emulator emulator(board);
+        ASSERT_EQ(emulator.load(image_with_code(c.code)), "") << c.name;
+        emulator.run();
+        EXPECT_EQ(outcome.status, emu::kCpuFaultStatus) << c.name;
+        for (const std::string& part : c.report_parts) {
+            EXPECT_NE(outcome.report.find(part), std::string::npos) << c.name << ": " << outcome.report;
+        }
+    }
+}
+
+TEST_F(EmulatorTest, HaltFromAnotherThreadStopsACpuThatTouchesNoPeripheral) {
+    emu::Emulator emulator(board_);
+    ASSERT_EQ(emulator.load(image_with_code({0xE7FE})), "");  // b .
+    std::thread cpu([&] { emulator.run(); });
+    board_.halt(0, "stopped from outside");
+    cpu.join();
+    EXPECT_EQ(outcome_.report, "stopped from outside");
+}
+
+TEST_F(EmulatorTest, RefusesImagesTheBoardCouldNotStart) {
+    std::vector<uint8_t> bad_checksum = image_with_code(kExitProgram);
+    bad_checksum[28] ^= 1;
+    const std::vector<uint8_t> outside_memory =
+        test_elf::build({{0x0, 0x0, image_with_code(kExitProgram)}, {0x30000000, 0x30000000, {1, 2, 3, 4}}});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* error_part;
+    } cases[] = {
+        {"bad vector checksum", bad_checksum, "checksum"},
+        {"bytes outside flash and RAM", outside_memory, "outside flash and RAM"},
+        {"larger than the flash", std::vector<uint8_t>(512 * 1024 + 4), "outside flash and RAM"},
+        {"no vector table", test_elf::build({{0x10000000, 0x10000000, std::vector<uint8_t>(64)}}), "address 0"},
+    };
+    for (const auto& c : cases) {
+        emu::Emulator emulator(board_);
+        const std::string error = emulator.load(c.file);
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+}  // namespace
