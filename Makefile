@@ -10,13 +10,15 @@ BUILD   := $(CURDIR)/build
 BIN     := $(BUILD)/bin
 JOBS    := $(shell nproc)
 CMAKE_BUILD = cmake --build $(1) --parallel $(JOBS)
+FUZZ    := $(BUILD)/fuzz
+SECONDS ?= 60
 IMAGE   := $(BIN)/Kestrevane_I2cLcd.elf
 CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
                  -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) >/dev/null
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench fuzz fuzz-build clean
 
 all: build
 
@@ -49,9 +51,20 @@ build: configure
 	$(call CMAKE_BUILD,$(BUILD)/host)
 	$(call CMAKE_BUILD,$(BUILD)/asan)
 
-test: build
+test: build fuzz-build
 	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
+	fuzz/run.sh $(FUZZ) 30
+
+# The fuzz tree: clang with libFuzzer, ASan and UBSan. `make fuzz SECONDS=N` runs each target
+# for N seconds; what a run finds stays in build/fuzz/findings/.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
+	      -DKV_FUZZ=ON -DKV_BIN_DIR=$(FUZZ)/bin >/dev/null
+	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ) $(SECONDS)
 
 # The firmware image a user flashes, run in the CPU emulator on the virtual board.
 run: deps
