@@ -1,0 +1,162 @@
+// kestrevane-bench IMAGE SIM EMU: what one command costs the firmware, in instructions beside
+// the time its bytes take on the wire; the image's memory; how many objects the heap holds;
+// and commands per second through each engine beside the real board's limit.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/firmware/EmulatedBoard.h"
+#include "bench/firmware/EngineProcess.h"
+#include "tools/image/firmware_file.h"
+
+namespace {
+
+constexpr double kCoreHz = 96e6;
+constexpr double kConsoleBaud = 115200;
+constexpr double kBitsPerByte = 10;  // start, 8 data, stop
+constexpr double kInstructionBudget = 0.05;  // of the wire time
+constexpr uint32_t kFlashBudget = 64 * 1024;
+constexpr uint32_t kStaticRamBudget = 4 * 1024;
+constexpr int kObjectTarget = 400;
+constexpr int kObjectLimit = 5000;  // stops the count should the heap never run out
+constexpr int kRepeats = 5;
+constexpr int kThroughputCommands = 2000;
+
+struct Command {
+    const char* setup;  // a line typed first, once; empty for none
+    const char* line;
+};
+
+// In this order, so that the listing sees no objects.
+const Command kCommands[] = {
+    {"", ""},  // the full listing
+    {"", "/DigitalOut/new LED1 led"},
+    {"", "/led/write 1"},
+    {"", "/led/read"},
+    {"/PwmOut/new p21 pw", "/pw/write 0.5"},
+    {"/AnalogIn/new p15 ai", "/ai/read"},
+    {"/SPI/new p5 p6 p7 sp", "/sp/write 0x55"},
+};
+
+double wire_cycles(std::size_t bytes) {
+    return static_cast<double>(bytes) * kBitsPerByte / kConsoleBaud * kCoreHz;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+bool command_table(const std::vector<uint8_t>& image) {
+    std::string error;
+    bench::EmulatedBoard board(image, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("| command | instructions | waiting | wire time (cycles) | instructions / wire |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (const Command& command : kCommands) {
+        if (*command.setup != '\0') {
+            board.exchange(command.setup);
+        }
+        // The fewest of a few runs: the first one may still pay for a growing heap.
+        bench::Exchange best{};
+        for (int run = 0; run < kRepeats; ++run) {
+            const bench::Exchange exchange = board.exchange(command.line);
+            if (exchange.halted) {
+                std::fprintf(stderr, "kestrevane-bench: the board halted at '%s'\n", command.line);
+                return false;
+            }
+            if (run == 0 || exchange.instructions < best.instructions) {
+                best = exchange;
+            }
+        }
+        const uint64_t working = best.instructions - best.waiting;
+        const double wire = wire_cycles(std::string(command.line).size() + 1 + best.answer.size() + 1);
+        const std::string shown = *command.line ? command.line : "(lone line feed: full listing)";
+        std::printf("| `%s` | %llu | %llu | %.0f | %.2f %% (%s) |\n", shown.c_str(),
+                    static_cast<unsigned long long>(working), static_cast<unsigned long long>(best.waiting), wire,
+                    100.0 * static_cast<double>(working) / wire, verdict(working <= kInstructionBudget * wire));
+    }
+    return true;
+}
+
+int objects_until_heap_exhausted(const std::vector<uint8_t>& image) {
+    std::string error;
+    bench::EmulatedBoard board(image, error);
+    if (!error.empty()) {
+        return -1;
+    }
+    int made = 0;
+    while (made < kObjectLimit) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%07d", made);
+        const bench::Exchange exchange = board.exchange(std::string("/DigitalOut/new LED1 ") + name);
+        if (exchange.halted || exchange.answer != name) {
+            break;
+        }
+        ++made;
+    }
+    return made;
+}
+
+double commands_per_second(std::vector<std::string> engine) {
+    std::string error;
+    bench::EngineProcess board(std::move(engine), error);
+    std::string answer;
+    if (!error.empty() || !board.exchange("/DigitalOut/new LED1 led", answer)) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
+        return 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kThroughputCommands; ++i) {
+        if (!board.exchange("/led/write 1", answer)) {
+            return 0;
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return kThroughputCommands / took.count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kestrevane-bench IMAGE KESTREVANE-SIM KESTREVANE-EMU\n");
+        return 2;
+    }
+    const std::string image_path = argv[1];
+    std::vector<uint8_t> image;
+    if (!image::read_file(image_path, image)) {
+        std::fprintf(stderr, "kestrevane-bench: %s: cannot read\n", image_path.c_str());
+        return 1;
+    }
+    std::printf("Kestrevane firmware benchmark: %s\n\n", image_path.c_str());
+    std::printf("Instructions per command in kestrevane-emu, from the line's first byte to the answer's line\n"
+                "feed; busy waits on a peripheral apart. Wire time: the line and the answer at 115200 baud\n"
+                "(10 bits a byte) in 96 MHz cycles. Budget: 5 %% of the wire time.\n\n");
+    if (!command_table(image)) {
+        return 1;
+    }
+
+    const image::MemoryUse use = image::memory_use(image);
+    const int objects = objects_until_heap_exhausted(image);
+    const std::string led_write = "/led/write 1\n";
+    const double board_limit = kConsoleBaud / kBitsPerByte / static_cast<double>(led_write.size() + 1);
+    const double sim_rate = commands_per_second({argv[2], "--clock", "virtual"});
+    const double emu_rate = commands_per_second({argv[3], "--clock", "virtual", image_path});
+
+    std::printf("\n| measure | value | budget |\n|---|---:|---|\n");
+    std::printf("| flash | %u bytes | %u (%s) |\n", use.flash, kFlashBudget, verdict(use.flash <= kFlashBudget));
+    std::printf("| static RAM (data + zero-initialised) | %u bytes | %u (%s) |\n", use.ram, kStaticRamBudget,
+                verdict(use.ram <= kStaticRamBudget));
+    std::printf("| `DigitalOut` objects with 8-character names before the heap is exhausted | %d | >= %d (%s) |\n",
+                objects, kObjectTarget, verdict(objects >= kObjectTarget));
+    std::printf("| `/led/write 1` per second, real board at 115200 baud | %.0f | the wire's limit |\n", board_limit);
+    std::printf("| `/led/write 1` per second, kestrevane-sim | %.0f | |\n", sim_rate);
+    std::printf("| `/led/write 1` per second, kestrevane-emu | %.0f | |\n", emu_rate);
+    return 0;
+}
