@@ -1,5 +1,7 @@
 #include "sim/Board.h"
 
+#include <type_traits>
+
 #include "chip/lpc1768.h"
 #include "sim/BoardModel.h"
 
@@ -45,7 +47,6 @@ Board::~Board() = default;
 
 void Board::configure(BoardOptions options) {
     locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        model_->options = options;
         model_->clock.set_virtual(options.virtual_clock);
         model_->core.attach_debugger(options.debugger_attached);
     });

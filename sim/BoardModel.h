@@ -61,7 +61,6 @@ struct BoardState {
     std::mutex mutex;
     std::condition_variable changed;  // input arrived, the FIFO drained, or the board halted
 
-    BoardOptions options;
     Clock clock;
     SystemControl system;
     PinConnect pins;

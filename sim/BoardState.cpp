@@ -25,8 +25,7 @@ uint32_t convert(double volts) {
 }  // namespace
 
 BoardState::BoardState(BoardOptions board_options)
-    : options(board_options),
-      clock(board_options.virtual_clock),
+    : clock(board_options.virtual_clock),
       gpio([this](unsigned port) { return nets.port_levels(port); }),
       pwm(clock, system),
       nets(pins, gpio, pwm, dac),

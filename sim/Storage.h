@@ -19,7 +19,6 @@ public:
         for (uint32_t offset = first; offset <= last; offset += stride) registers_[offset] = reset;
     }
 
-    bool holds(uint32_t offset) const { return registers_.count(offset) != 0; }
     bool read(uint32_t offset, uint32_t& value) const {
         auto found = registers_.find(offset);
         if (found == registers_.end()) return false;
