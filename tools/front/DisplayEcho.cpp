@@ -11,6 +11,12 @@ namespace {
 // Long enough to cover the banner written character by character, short enough to feel instant.
 constexpr std::chrono::milliseconds kSettleTime{60};
 
+// The display shows all 16 cells of a line; the blank ones would only push the '|' away.
+std::string without_trailing_blanks(std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
 }  // namespace
 
 DisplayEcho::DisplayEcho(int fd) : fd_(fd) {
@@ -20,7 +26,7 @@ DisplayEcho::DisplayEcho(int fd) : fd_(fd) {
 void DisplayEcho::show(const std::string& line1, const std::string& line2) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        text_ = "lcd: " + line1 + "|" + line2 + "\n";
+        text_ = "lcd: " + without_trailing_blanks(line1) + "|" + without_trailing_blanks(line2) + "\n";
         ++version_;
     }
     changed_.notify_one();

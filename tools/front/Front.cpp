@@ -43,8 +43,8 @@ int main(int argc, char** argv, const Engine& engine) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_options(arguments, !engine.positional_help.empty());
     if (!parsed.error.empty()) {
-        write_all(STDERR_FILENO, engine.name + ": " + parsed.error + "\n" +
-                                     usage(engine.name, engine.positional_help));
+        write_all(STDERR_FILENO, engine.name + ": " + parsed.error + "\nTry '" + engine.name +
+                                     " --help'.\n");
         return 2;
     }
     const Options& options = parsed.options;
