@@ -32,17 +32,32 @@ void DisplayEcho::show(const std::string& line1, const std::string& line2) {
     changed_.notify_one();
 }
 
+void DisplayEcho::flush() {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shown_ == version_) {
+            return;
+        }
+        shown_ = version_;
+        text = text_;
+    }
+    write_all(fd_, text);
+}
+
 void DisplayEcho::run() {
-    uint64_t shown = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return version_ != shown; });
+        changed_.wait(lock, [&] { return version_ != shown_; });
         // Wait until a whole settle time passes without a further change.
         uint64_t seen = version_;
         while (changed_.wait_for(lock, kSettleTime, [&] { return version_ != seen; })) {
             seen = version_;
         }
-        shown = version_;
+        if (shown_ == version_) {
+            continue;  // flushed meanwhile
+        }
+        shown_ = version_;
         const std::string text = text_;
         lock.unlock();
         write_all(fd_, text);

@@ -21,6 +21,8 @@ public:
     DisplayEcho& operator=(const DisplayEcho&) = delete;
 
     void show(const std::string& line1, const std::string& line2);
+    // Shows at once what is still waiting to settle (the board is about to end).
+    void flush();
 
 private:
     void run();
@@ -30,6 +32,7 @@ private:
     std::condition_variable changed_;
     std::string text_;
     uint64_t version_ = 0;
+    uint64_t shown_ = 0;
 };
 
 }  // namespace front

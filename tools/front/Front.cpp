@@ -16,6 +16,7 @@ namespace {
 struct Ending {
     std::string program;
     std::string probe_path;
+    DisplayEcho* echo;  // null when the display is not shown
 };
 
 // Ends the process once, whichever thread sees the board halt first. _exit, not exit: the
@@ -24,6 +25,9 @@ struct Ending {
     static std::once_flag once;
     std::call_once(once, [&] {
         // The console's bytes are already out: the sink writes each one as it comes.
+        if (ending.echo != nullptr) {
+            ending.echo->flush();
+        }
         if (!report.empty()) {
             write_all(STDERR_FILENO, ending.program + ": " + report + "\n");
         }
@@ -66,14 +70,16 @@ int main(int argc, char** argv, const Engine& engine) {
     }
 
     // Everything below lives until finish() ends the process: this function never returns.
-    const Ending ending{engine.name, options.probe_path};
+    std::unique_ptr<DisplayEcho> echo;
+    if (options.show_lcd || isatty(STDERR_FILENO)) {
+        echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
+    }
+    const Ending ending{engine.name, options.probe_path, echo.get()};
     sim::Board& board = engine.board();
     board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached});
     ConsoleEnd* const console_end = console.get();
     board.on_console_output([console_end](uint8_t byte) { console_end->write_byte(byte); });
-    std::unique_ptr<DisplayEcho> echo;
-    if (options.show_lcd || isatty(STDERR_FILENO)) {
-        echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
+    if (echo) {
         DisplayEcho* const shown = echo.get();
         board.on_display_change(
             [shown](const std::string& line1, const std::string& line2) { shown->show(line1, line2); });

@@ -3,15 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "tests/unit/tools/PtyFarEnd.h"
 #include "tools/client/Client.h"
 
 namespace kestrevane {
@@ -20,39 +16,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr int kHangGuardMs = 20000;
-
 class Pty : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        device_ = ttyname(slave_);
-    }
-    void TearDown() override {
-        if (far_end_.joinable()) far_end_.join();
-        close(master_);
-        close(slave_);
-    }
-    // The far end reads one line per reply and sends the reply; it keeps what it read.
-    void answer(std::vector<std::string> replies) {
-        far_end_ = std::thread([this, replies] {
-            for (const std::string& reply : replies) {
-                std::string line;
-                char byte = 0;
-                while (byte != '\n') {
-                    pollfd wait{master_, POLLIN, 0};
-                    if (poll(&wait, 1, kHangGuardMs) != 1 || read(master_, &byte, 1) != 1) return;
-                    line += byte;
-                }
-                received_.push_back(line);
-                ssize_t put = write(master_, reply.data(), reply.size());
-                (void)put;
-            }
-        });
-    }
-    std::string error_of(const std::string& device, ClientOptions options) {
+    std::string error_of(ClientOptions options) {
         try {
-            Client client = Client::open_port(device, options);
+            Client client = Client::open_port(far_end_.device(), options);
             client.call("/x/read");
         } catch (const ClientError& error) {
             return error.what();
@@ -60,30 +28,26 @@ protected:
         return "no error";
     }
 
-    int master_ = -1, slave_ = -1;
-    std::string device_;
-    std::thread far_end_;
-    std::vector<std::string> received_;
+    testing::PtyFarEnd far_end_;
 };
 
 TEST_F(Pty, LinesGoOutRawAndAnswersComeBack) {
-    answer({"Serial Base\n", "led\n"});
+    far_end_.answer({"Serial Base\n", "led\n"});
     {
-        Client client = Client::open_port(device_);
+        Client client = Client::open_port(far_end_.device());
         EXPECT_EQ(client.call("/DigitalOut/new LED1 led"), "led");
     }
-    far_end_.join();
     // No echo, and no carriage return added in front of the line feed.
-    EXPECT_THAT(received_, ElementsAre("\n", "/DigitalOut/new LED1 led\n"));
+    EXPECT_THAT(far_end_.received(), ElementsAre("\n", "/DigitalOut/new LED1 led\n"));
 }
 
 TEST_F(Pty, AFarEndThatNeverAnswersIsNamedWithTheTimeout) {
-    EXPECT_EQ(error_of(device_, {std::chrono::duration<double>(0.2)}), "no answer from " + device_ + " within 0.2 s");
+    EXPECT_EQ(error_of({std::chrono::duration<double>(0.2)}), "no answer from " + far_end_.device() + " within 0.2 s");
 }
 
 TEST_F(Pty, NoiseIsReportedAsABaudRateMismatch) {
-    answer({"\xfe\x86\x1e\xf8\n"});
-    EXPECT_THAT(error_of(device_, {}), HasSubstr("the answer from " + device_ + " is not text: most likely a baud-rate mismatch"));
+    far_end_.answer({"\xfe\x86\x1e\xf8\n"});
+    EXPECT_THAT(error_of({}), HasSubstr("the answer from " + far_end_.device() + " is not text: most likely a baud-rate mismatch"));
 }
 
 TEST(SerialPort, PortsThatCannotBeOpenedAreNamedWithTheReason) {

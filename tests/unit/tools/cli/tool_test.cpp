@@ -1,0 +1,128 @@
+// The tool as a user runs it: what it prints, its error lines and its exit status.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/unit/tools/PtyFarEnd.h"
+#include "tests/unit/tools/cli/Run.h"
+
+namespace kestrevane {
+namespace {
+
+using testing::present;
+using testing::Ran;
+using testing::run_tool;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kListing =
+    "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base";
+
+TEST(Tool, PortsThatCannotBeUsedAreOneLineAndAFailure) {
+    testing::PtyFarEnd silent;
+    testing::PtyFarEnd noisy;
+    noisy.answer({"\x9f\xe6\x1e\x80\xf8"});
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string error;
+    } cases[] = {
+        {"missing device", {"--port", "/nonexistent/ttyACM7", "/x"}, {},
+         "kestrevane: cannot open /nonexistent/ttyACM7: No such file or directory\n"},
+        {"device from the environment", {"/x"}, {"KESTREVANE_PORT=/nonexistent/ttyACM3"},
+         "kestrevane: cannot open /nonexistent/ttyACM3: No such file or directory\n"},
+        {"silent board", {"--port", silent.device(), "--timeout", "0.3", "/x"}, {},
+         "kestrevane: no answer from " + silent.device() + " within 0.3 s\n"},
+        {"noise at the connect", {"--port", noisy.device(), "--timeout", "0.3", "/x"}, {},
+         "kestrevane: the answer from " + noisy.device() + " is not text: most likely a baud-rate mismatch"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = run_tool(c.arguments, c.environment);
+        EXPECT_EQ(ran.status, 1) << c.what;
+        EXPECT_THAT(ran.err, StartsWith(c.error)) << c.what;
+        EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << c.what << ": one line";
+        EXPECT_EQ(ran.out, "") << c.what;
+    }
+}
+
+TEST(Tool, LinesTheBoardCannotTakeAsOneCommandAreRefusedBeforeAnythingIsSent) {
+    testing::PtyFarEnd board;
+    Ran ran = run_tool({"--port", board.device(), "/led/write 1", "/t/puts " + std::string(250, 'x')});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "kestrevane: the line has 258 characters; the board takes at most 254 in one command\n");
+    EXPECT_FALSE(board.bytes_waiting());
+}
+
+TEST(Tool, MisusedCommandLinesShowTheUsage) {
+    for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+             {}, {"--baud"}, {"--timeout", "0", "/x"}, {"--frobnicate", "/x"}, {"run"}, {"--sim", "--port", "/dev/x", "/x"}}) {
+        Ran ran = run_tool(arguments);
+        EXPECT_EQ(ran.status, 2) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(ran.err, HasSubstr("usage: kestrevane")) << ::testing::PrintToString(arguments);
+    }
+}
+
+// The same through each engine: skipped only where the engine has not been built.
+class ToolOnEngine : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        bool emu = std::string(GetParam()) == "--emu";
+        if (!present(emu ? testing::emu_path() : testing::sim_path())) GTEST_SKIP() << GetParam() << ": engine not built";
+        if (emu && access(testing::image_path().c_str(), R_OK) != 0) GTEST_SKIP() << "image not built";
+    }
+};
+
+TEST_P(ToolOnEngine, EachLineIsAnsweredOnItsOwnLine) {
+    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/led/write 1", "/led/read"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "led\n\n1\n");
+}
+
+TEST_P(ToolOnEngine, AFatalStopEndsTheRunWithItsMessage) {
+    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "led\n");
+    EXPECT_THAT(ran.err, HasSubstr("stopped (status 1): pinmap not found for peripheral\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ToolOnEngine, ::testing::Values("--sim", "--emu"),
+                         [](const auto& info) { return std::string(info.param + 2); });
+
+TEST(Tool, AScriptSkipsCommentsAndBlankLinesAndAnswersAsItGoes) {
+    if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    char path[] = "/tmp/kv-scriptXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "# light the first LED\n"
+                           "/DigitalOut/new LED1 led   # named led\n"
+                           "\n"
+                           "  /led/write 1\n"
+                           "/led/read\n"
+                           "/Base/objects\n";
+    Ran ran = run_tool({"--sim", "run", path});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "led\n\n1\nled\n");
+
+    std::ofstream(path) << "/led/read\n/DigitalOut/new\t" + std::string(260, 'x') + "\n";
+    ran = run_tool({"--sim", "run", path});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "") << "nothing is sent from a script with a line that cannot be sent";
+    EXPECT_THAT(ran.err, StartsWith(std::string("kestrevane: ") + path + ":2: the line has 276 characters"));
+    unlink(path);
+}
+
+TEST(Tool, TheConnectLeavesTheBoardAsItWas) {
+    if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    Ran ran = run_tool({"--sim", "", "/Base/objects"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, std::string(kListing) + "\n\n");
+}
+
+}  // namespace
+}  // namespace kestrevane
