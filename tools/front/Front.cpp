@@ -3,6 +3,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <unistd.h>
 
 #include "tools/front/ConsoleEnd.h"
@@ -15,7 +16,7 @@ namespace {
 
 struct Ending {
     std::string program;
-    std::string probe_path;
+    std::string probe_path;  // the probe's socket, removed at the end; empty when none
     DisplayEcho* echo;  // null when the display is not shown
 };
 
@@ -69,14 +70,25 @@ int main(int argc, char** argv, const Engine& engine) {
         write_all(STDERR_FILENO, "console: " + console->device() + "\n");
     }
 
+    sim::Board& board = engine.board();
+    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached});
+    // First, while nothing else runs yet, so a refused path ends the process plainly.
+    std::unique_ptr<sim::ProbeServer> probe;
+    if (!options.probe_path.empty()) {
+        try {
+            probe = std::make_unique<sim::ProbeServer>(board, options.probe_path);
+        } catch (const std::system_error& refused) {
+            write_all(STDERR_FILENO, engine.name + ": " + refused.what() + "\n");
+            return 1;
+        }
+    }
+
     // Everything below lives until finish() ends the process: this function never returns.
     std::unique_ptr<DisplayEcho> echo;
     if (options.show_lcd || isatty(STDERR_FILENO)) {
         echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
     }
     const Ending ending{engine.name, options.probe_path, echo.get()};
-    sim::Board& board = engine.board();
-    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached});
     ConsoleEnd* const console_end = console.get();
     board.on_console_output([console_end](uint8_t byte) { console_end->write_byte(byte); });
     if (echo) {
@@ -87,10 +99,6 @@ int main(int argc, char** argv, const Engine& engine) {
     board.on_halt([&ending](int status, const std::string& report) { finish(ending, status, report); });
     if (board.halted()) {
         finish(ending, board.halt_status(), "");
-    }
-    std::unique_ptr<sim::ProbeServer> probe;
-    if (!options.probe_path.empty()) {
-        probe = std::make_unique<sim::ProbeServer>(board, options.probe_path);
     }
     console->start_feed(board);
 
