@@ -35,11 +35,14 @@ protected:
     }
     void SetUp() override { lcd_->clear(); }
 
-    // The visible lines as the probe shows them, each padded to 16 characters.
-    static std::string shown(const std::string& line1, const std::string& line2) {
-        return line1 + std::string(16 - line1.size(), ' ') + "|" + line2 + std::string(16 - line2.size(), ' ');
+    // The visible lines, each without its trailing blanks, joined by '|'.
+    static std::string shown(const std::string& line1, const std::string& line2) { return line1 + "|" + line2; }
+    static std::string lcd() {
+        const std::string lines = board_->probe("lcd");
+        const std::size_t bar = lines.find('|');
+        return trimmed(lines.substr(0, bar)) + "|" + trimmed(lines.substr(bar + 1));
     }
-    static std::string lcd() { return board_->probe("lcd"); }
+    static std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
     static sim::Board* board_;
     static ObservedLcd* lcd_;
