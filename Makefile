@@ -18,7 +18,7 @@ CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-non
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps configure build test run bench fuzz fuzz-build clean
+.PHONY: all deps configure build test run bench fuzz fuzz-build soak clean
 
 all: build
 
@@ -65,6 +65,13 @@ fuzz-build: deps
 
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ) $(SECONDS)
+
+# 100 000 generated lines through kestrevane-sim and kestrevane-emu in step: every answer and
+# probe reading must agree, and the image must still answer at the end (a leak of a few bytes
+# a command would have exhausted its heap long before).
+soak: build
+	$(BUILD)/host/tests/soak/kestrevane-soak --lines 100000 --seed 7 \
+	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
 # The firmware image a user flashes, run in the CPU emulator on the virtual board.
 run: deps

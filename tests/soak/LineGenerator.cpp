@@ -1,0 +1,109 @@
+#include "tests/soak/LineGenerator.h"
+
+namespace soak {
+namespace {
+
+// Pins that no class stops on and that leave the console alone.
+const char* const kGpioPins[] = {"LED1", "LED2", "LED3", "LED4", "p5",  "p6",  "p7",  "p8",
+                                 "p11",  "p12",  "p21",  "p22",  "p23", "p24", "p25", "p26",
+                                 "p29",  "p30",  "P1_18", "P0_9", "P2_0", "p4",  "NC",  "p31"};
+const char* const kNames[] = {"a", "b", "c", "led", "bus", "t", "s1", "s2", "pw", "ain"};
+const char* const kMethods[] = {"read",   "write",     "read_u16",  "write_u16", "period",   "period_ms",
+                                "pulsewidth", "pulsewidth_ms", "start", "stop",   "reset",    "read_ms",
+                                "read_us", "input",    "output",    "frequency", "format",   "baud",
+                                "readable", "writeable", "putc",    "puts",      "delete",   "nosuch"};
+const char* const kArguments[] = {"",     " 1",   " 0",      " -1",   " 0.5",  " 0.25", " 1e-3",  " 65535",
+                                  " 65536", " 0x1F", " 'A'",  " '\\n'", ",7",    "?3",    " abc",   " 16,3",
+                                  " 8 0", " \"hi there\"", " \"unterminated", " 2147483648", " 0.02", " 1000000"};
+const char* const kFatalLines[] = {"/AnalogIn/new p5 bad",        "/PwmOut/new p5 bad", "/AnalogOut/new p17 bad",
+                                   "/Serial/new p9 p14 bad",      "/SPI/new p9 p6 p7 bad"};
+
+}  // namespace
+
+LineGenerator::LineGenerator(std::uint32_t seed, bool fatal_stops) : random_(seed), fatal_stops_(fatal_stops) {}
+
+std::string LineGenerator::name() {
+    switch (below(10)) {
+    case 0: return "";                                       // the board names it
+    case 1: return "\"quoted name\"";                        // unreachable by later commands
+    case 2: return std::string(40, 'n');                     // longer than a command word
+    default: return pick(kNames);
+    }
+}
+
+std::string LineGenerator::pin() { return pick(kGpioPins); }
+
+std::string LineGenerator::create() {
+    const std::string n = name();
+    switch (below(11)) {
+    case 0: return "/DigitalOut/new " + pin() + " " + n;
+    case 1: return "/DigitalIn/new " + pin() + " " + n;
+    case 2: return "/DigitalInOut/new " + pin() + " " + n;
+    case 3: return std::string("/AnalogIn/new ") + pick({"p15", "p16", "p17", "p19", "p20"}) + " " + n;
+    case 4: return "/AnalogOut/new p18 " + n;
+    case 5: return std::string("/PwmOut/new ") + pick({"p21", "p22", "p23", "p24", "p25", "p26", "LED1", "LED4"}) + " " + n;
+    case 6: return "/Timer/new " + n;
+    case 7: return std::string("/SPI/new ") + pick({"p5 p6 p7", "p11 p12 p13", "p5 NC p7"}) + " " + n;
+    case 8: return std::string("/Serial/new ") + pick({"p9 p10", "p13 p14", "p28 p27", "p9 NC"}) + " " + n;
+    default: {
+        std::string line = std::string("/") + pick({"BusOut", "BusIn", "BusInOut"}) + "/new";
+        for (int i = below(17); i > 0; --i) line += " " + pin();
+        return line + " " + n;
+    }
+    }
+}
+
+std::string LineGenerator::use() {
+    const std::string method = pick(kMethods);
+    std::string argument = pick(kArguments);
+    // Rates the SPI divisors reach and a baud rate the UART takes: anything else is a fatal
+    // stop, which only the lines that mean one may cause.
+    if (method == "frequency") argument = pick({" 1000000", " 100000", " 8000000"});
+    if (method == "format") argument = pick({" 8", " 16,3", " 8 1"});
+    if (method == "baud") argument = pick({" 9600", " 115200", " 19200"});
+    return "/" + std::string(pick(kNames)) + "/" + method + argument;
+}
+
+std::string LineGenerator::noise() {
+    switch (below(7)) {
+    case 0: {  // junk bytes, no line feed among them
+        std::string junk;
+        for (int i = below(80) + 1; i > 0; --i) {
+            char c = static_cast<char>(below(256));
+            junk += c == '\n' ? ' ' : c;
+        }
+        return junk;
+    }
+    case 1: return "/Base/objects" + std::string(250 + below(200), ' ');  // answered in pieces
+    case 2: return "/" + std::string(60, 'x') + "/read";
+    case 3: return "/a/" + std::string(45, 'm');
+    // An unterminated string takes the line feed with it; as a name it would put a line feed
+    // into later answers, so it goes to a method.
+    case 4: return "/s1/puts \"never closed";
+    case 5: return std::string(255, '/');
+    default: return pick({"", "/Base", "/Serial", "/Stream", "/a", "/Base/objects", "/Serial/clear", "/pc"});
+    }
+}
+
+Step LineGenerator::next() {
+    // A getc only on a port that has just been made and sent one byte.
+    switch (pending_step_) {
+    case 1: pending_step_ = 2; return {Step::probe_request, "uart 1 send " + pending_};
+    case 2: pending_step_ = 3; return {Step::console_line, "/getter/getc"};
+    case 3: pending_step_ = 0; return {Step::console_line, "/getter/delete"};
+    default: break;
+    }
+    const int roll = below(1000);
+    if (roll < 3) {
+        pending_step_ = 1;
+        pending_ = std::string(1, static_cast<char>('A' + below(26)));
+        return {Step::console_line, "/Serial/new p13 p14 getter"};
+    }
+    if (roll < 4 && fatal_stops_) return {Step::console_line, pick(kFatalLines)};
+    if (roll < 20) return {Step::console_line, "/Base/clear"};  // keeps the live objects within the chip's heap
+    if (roll < 300) return {Step::console_line, create()};
+    if (roll < 850) return {Step::console_line, use()};
+    return {Step::console_line, noise()};
+}
+
+}  // namespace soak

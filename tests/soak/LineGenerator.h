@@ -1,0 +1,47 @@
+#ifndef KESTREVANE_TESTS_SOAK_LINEGENERATOR_H
+#define KESTREVANE_TESTS_SOAK_LINEGENERATOR_H
+
+// A deterministic stream of mixed console lines from a seed: creates, uses and deletes of
+// every class, "clear", listings, long lines, junk bytes, unterminated strings and overlong
+// names. It never silences the console (no pin of UART0 is used) and never waits forever:
+// a "getc" only follows a byte sent to its port through the probe. No answer holds a line
+// feed (no name is an unterminated string), so each line's answers can be counted.
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace soak {
+
+struct Step {
+    enum Kind { console_line, probe_request } kind;
+    std::string text;  // a console line without its line feed, or a probe request
+};
+
+class LineGenerator {
+public:
+    // With `fatal_stops`, now and then a line that stops the board (a pin without the needed
+    // function, an impossible SPI rate).
+    LineGenerator(std::uint32_t seed, bool fatal_stops);
+
+    Step next();
+
+private:
+    std::string create();
+    std::string use();
+    std::string noise();
+    std::string name();
+    std::string pin();
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    template <std::size_t N>
+    const char* pick(const char* const (&choices)[N]) { return choices[below(static_cast<int>(N))]; }
+
+    std::mt19937 random_;
+    bool fatal_stops_;
+    std::string pending_;  // the rest of a getc sequence
+    int pending_step_ = 0;
+};
+
+}  // namespace soak
+
+#endif

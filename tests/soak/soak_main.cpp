@@ -1,0 +1,149 @@
+// kestrevane-soak: a generated stream of console lines through one or two engines in step.
+// With two, every answer (generated names read as obj%08X) and the probe readings at fixed
+// points must agree. A board that stops is restarted, as a reset would.
+//
+//   kestrevane-soak --lines N [--seed S] [--fatal-stops] --engine CMD [--engine CMD]
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/soak/EngineRun.h"
+#include "tests/soak/LineGenerator.h"
+#include "tests/soak/normalize.h"
+
+namespace {
+
+constexpr int kLinesBetweenReadings = 250;
+constexpr std::chrono::seconds kStallLimit{20};
+
+const char* const kReadings[] = {"dac",          "pwm",          "lcd",          "level LED1", "level LED2",
+                                 "level LED3",   "level LED4",   "level p21",    "function p21", "uart 1 sent",
+                                 "uart 2 sent",  "uart 3 sent",  "uart 3 baud",  "spi 0 log",  "spi 1 log",
+                                 "state"};
+
+struct Options {
+    long lines = 5000;
+    unsigned seed = 1;
+    bool fatal_stops = false;
+    std::vector<std::string> engines;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (option == "--lines" && has_value) options.lines = std::atol(argv[++i]);
+        else if (option == "--seed" && has_value) options.seed = static_cast<unsigned>(std::atol(argv[++i]));
+        else if (option == "--engine" && has_value) options.engines.push_back(argv[++i]);
+        else if (option == "--fatal-stops") options.fatal_stops = true;
+        else {
+            std::fprintf(stderr, "usage: %s --lines N [--seed S] [--fatal-stops] --engine CMD [--engine CMD]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    if (options.engines.empty() || options.engines.size() > 2) parse(1, argv);  // prints the usage
+    return options;
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char escaped[8];
+        if (c >= 0x20 && c < 0x7F && c != '\\') out += static_cast<char>(c);
+        else {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& answers) {
+    std::string all;
+    for (const std::string& answer : answers) all += soak::normalize_names(answer) + "\n";
+    return all;
+}
+
+class Soak {
+public:
+    explicit Soak(const Options& options) : options_(options), lines_(options.seed, options.fatal_stops) {
+        for (const std::string& engine : options.engines) runs_.push_back(std::make_unique<soak::EngineRun>(engine, kStallLimit));
+    }
+
+    // False at the first difference.
+    bool run() {
+        long typed = 0;
+        while (typed < options_.lines) {
+            const soak::Step step = lines_.next();
+            if (step.kind == soak::Step::probe_request) {
+                if (!agree("probe " + step.text, [&](soak::EngineRun& run) { return run.probe(step.text); })) return false;
+                continue;
+            }
+            ++typed;
+            if (!agree("line " + std::to_string(typed) + " " + shown(step.text),
+                       [&](soak::EngineRun& run) { return joined(run.type(step.text)); })) {
+                return false;
+            }
+            if (typed % kLinesBetweenReadings == 0 && !readings(typed)) return false;
+        }
+        return true;
+    }
+
+    void report() const {
+        std::printf("soak: %ld lines, seed %u,", options_.lines, options_.seed);
+        for (const auto& run : runs_) std::printf(" %s restarted %d times,", run->name().c_str(), run->restarts());
+        std::printf(" %s\n", runs_.size() > 1 ? (differences_ == 0 ? "no difference" : "DIFFERENT") : "one engine");
+    }
+
+private:
+    template <typename Ask>
+    bool agree(const std::string& what, Ask ask) {
+        const std::string first = ask(*runs_[0]);
+        for (std::size_t i = 1; i < runs_.size(); ++i) {
+            const std::string other = ask(*runs_[i]);
+            if (other != first) {
+                ++differences_;
+                std::fprintf(stderr, "difference at %s\n  %s: %s\n  %s: %s\n", what.c_str(), runs_[0]->name().c_str(),
+                             shown(first).c_str(), runs_[i]->name().c_str(), shown(other).c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool readings(long typed) {
+        for (const char* request : kReadings) {
+            if (!agree("reading '" + std::string(request) + "' after line " + std::to_string(typed),
+                       [&](soak::EngineRun& run) { return run.probe(request); })) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Options options_;
+    soak::LineGenerator lines_;
+    std::vector<std::unique_ptr<soak::EngineRun>> runs_;
+    int differences_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    try {
+        Soak soak(options);
+        const bool same = soak.run();
+        soak.report();
+        return same ? 0 : 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "soak failed: %s\n", failure.what());
+        return 1;
+    }
+}
