@@ -1,7 +1,9 @@
 #include "tools/client/BoardProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,11 +13,22 @@
 
 #include "tools/client/ClientError.h"
 #include "tools/client/FdIo.h"
+#include "tools/client/ProbeLink.h"
 
 namespace kestrevane {
 namespace {
 
 constexpr std::size_t kDiagnosticsKept = 4096;
+constexpr double kConsoleBaud = 115200;
+// Between two looks at a board that is still starting (it says nothing when it is ready).
+constexpr auto kStartingLookPause = std::chrono::milliseconds(5);
+constexpr const char* kProbeSocket = "/probe.sock";
+
+// The console's divisors give a rate close to 115200, not exactly it.
+bool is_console_rate(const std::string& baud) {
+    double rate = std::strtod(baud.c_str(), nullptr);
+    return rate > kConsoleBaud * 0.995 && rate < kConsoleBaud * 1.005;
+}
 
 std::string base_name(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -57,8 +70,15 @@ private:
 }  // namespace
 
 BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::string>& arguments,
-                           Clock::duration shutdown_wait)
+                           Clock::duration shutdown_wait, bool probe)
     : name_(base_name(engine)), shutdown_wait_(shutdown_wait) {
+    std::vector<std::string> options;
+    if (probe) {
+        char directory[] = "/tmp/kestrevane-XXXXXX";
+        if (mkdtemp(directory) == nullptr) throw ClientError(std::string("cannot make a probe directory: ") + std::strerror(errno));
+        probe_directory_ = directory;
+        options = {"--probe", probe_directory_ + kProbeSocket};
+    }
     // Console in, console out, standard error, and a status pipe that tells an exec failure
     // apart from an engine that starts and stops.
     int pipes[4][2];
@@ -66,11 +86,13 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
         if (pipe2(pipes[made], O_CLOEXEC) != 0) {
             int error = errno;
             for (int i = 0; i < made; ++i) close_both(pipes[i]);
+            remove_probe_directory();
             throw ClientError("cannot start " + engine + ": " + std::strerror(error));
         }
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(engine.c_str()));
+    for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
@@ -103,6 +125,7 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
         close(to_console_);
         close(from_console_);
         close(from_stderr_);
+        remove_probe_directory();
         throw ClientError("cannot start " + engine + ": " + std::strerror(exec_error));
     }
     for (int fd : {to_console_, from_console_, from_stderr_}) make_nonblocking(fd);
@@ -113,6 +136,7 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
         kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         for (int fd : {to_console_, from_console_, from_stderr_}) close(fd);
+        remove_probe_directory();
         throw ClientError("cannot watch " + engine + ": " + std::strerror(error));
     }
 }
@@ -123,6 +147,37 @@ BoardProcess::~BoardProcess() {
     close(process_);
     close(from_console_);
     close(from_stderr_);
+    remove_probe_directory();
+}
+
+void BoardProcess::remove_probe_directory() {
+    if (probe_directory_.empty()) return;
+    unlink((probe_directory_ + kProbeSocket).c_str());
+    rmdir(probe_directory_.c_str());
+}
+
+void BoardProcess::wait_until_serving(Clock::time_point deadline) {
+    ProbeLink probe;
+    bool connected = false;
+    for (;;) {
+        if (!connected) connected = probe.connect(probe_directory_ + kProbeSocket);
+        if (connected) {
+            std::optional<std::string> baud = probe.request("uart 0 baud", deadline);
+            if (baud && is_console_rate(*baud)) return;
+            if (!baud) connected = false;
+        }
+        // The pause doubles as a look at the process: one that has ended says why.
+        int fds[] = {process_, stderr_open_ ? from_stderr_ : -1};
+        Clock::time_point look_until = std::min(deadline, Clock::now() + kStartingLookPause);
+        int ready = wait_readable(fds, 2, look_until);
+        if (ready == 0) throw_ended(std::string());
+        if (ready == 1) {
+            std::optional<std::string> bytes = read_now(from_stderr_);
+            if (bytes) keep_diagnostics(*bytes);
+            else stderr_open_ = false;
+        }
+        if (Clock::now() >= deadline) throw ClientError(name_ + " did not get ready to take commands in time");
+    }
 }
 
 bool BoardProcess::await_end(Clock::time_point deadline) {

@@ -14,14 +14,21 @@ namespace kestrevane {
 // the engine's own complaints) is kept for the report when the process ends.
 class BoardProcess : public Transport {
 public:
-    // `engine` is the program's path; `arguments` follow it. ClientError when it cannot start.
+    // `engine` is the program's path; `arguments` follow it. With `probe`, the engine is also
+    // given "--probe PATH" (a socket in a fresh directory) to tell when it serves commands.
+    // ClientError when it cannot start.
     BoardProcess(const std::string& engine, const std::vector<std::string>& arguments,
-                 Clock::duration shutdown_wait);
+                 Clock::duration shutdown_wait, bool probe = false);
     // Ends the console input (the board halts once it waits for more), waits up to the
     // shutdown wait for the process to end, and kills it when it has not.
     ~BoardProcess() override;
     BoardProcess(const BoardProcess&) = delete;
     BoardProcess& operator=(const BoardProcess&) = delete;
+
+    // Returns once the firmware serves commands: the console has left the 9600 baud of the
+    // start-up (a line sent earlier would arrive garbled). Needs the probe. BoardStopped when
+    // the process ends first, ClientError when `deadline` passes first.
+    void wait_until_serving(Clock::time_point deadline);
 
     const std::string& name() const override { return name_; }
     bool send(std::string_view bytes, Clock::time_point deadline) override;
@@ -31,11 +38,13 @@ public:
 
 private:
     void keep_diagnostics(const std::string& bytes);
+    void remove_probe_directory();
     // Waits for the process to end, reading its output meanwhile, until `deadline`; kills it
     // then. True when it ended by itself.
     bool await_end(Clock::time_point deadline);
 
     std::string name_;
+    std::string probe_directory_;  // empty without the probe
     Clock::duration shutdown_wait_;
     pid_t pid_ = -1;
     int process_ = -1;  // the pidfd: readable once the process has ended

@@ -35,7 +35,9 @@ Client Client::open_port(const std::string& device, const ClientOptions& options
 Client Client::start_board(const std::string& engine, const std::vector<std::string>& arguments,
                            const ClientOptions& options) {
     auto wait = std::chrono::duration_cast<Clock::duration>(options.timeout);
-    return Client(std::make_unique<BoardProcess>(engine, arguments, wait), options);
+    auto board = std::make_unique<BoardProcess>(engine, arguments, wait, true);
+    board->wait_until_serving(Clock::now() + wait);
+    return Client(std::move(board), options);
 }
 
 Client::Client(std::unique_ptr<Transport> transport, const ClientOptions& options)

@@ -29,7 +29,8 @@ public:
     // Connects on the serial device (raw, 8N1, at options.baud).
     static Client open_port(const std::string& device, const ClientOptions& options = {});
     // Starts the engine program (kestrevane-sim, or kestrevane-emu with an image among the
-    // arguments) and connects to its console.
+    // arguments), waits (within the timeout) until its firmware serves commands, and connects
+    // to its console.
     static Client start_board(const std::string& engine, const std::vector<std::string>& arguments = {},
                               const ClientOptions& options = {});
     // Connects over any transport. The connect sends a lone line feed: its answer, the full

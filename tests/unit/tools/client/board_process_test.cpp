@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tools/client/BoardProcess.h"
 #include "tools/client/Client.h"
 
 namespace kestrevane {
@@ -12,7 +13,10 @@ using ::testing::HasSubstr;
 
 const ClientOptions kShort{std::chrono::duration<double>(0.5)};
 
-Client shell_board(const std::string& program) { return Client::start_board("/bin/sh", {"-c", program}, kShort); }
+Client shell_board(const std::string& program) {
+    auto wait = std::chrono::duration_cast<Clock::duration>(kShort.timeout);
+    return Client(std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", program}, wait), kShort);
+}
 
 std::string error_of(const std::string& program) {
     try {
