@@ -53,15 +53,12 @@ TEST(BoardProcess, ABoardThatEndsSaysWhy) {
 }
 
 TEST(BoardProcess, AnEngineThatCannotStartIsNamed) {
-    EXPECT_EQ(std::string([] {
-                  try {
-                      Client::start_board("/nonexistent/kestrevane-sim");
-                  } catch (const ClientError& error) {
-                      return error.what();
-                  }
-                  return "no error";
-              }()),
-              "cannot start /nonexistent/kestrevane-sim: No such file or directory");
+    try {
+        Client::start_board("/nonexistent/kestrevane-sim");
+        ADD_FAILURE() << "no error";
+    } catch (const ClientError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot start /nonexistent/kestrevane-sim: No such file or directory");
+    }
 }
 
 TEST(BoardProcess, ABoardThatOutlivesItsConsoleIsEndedOnClose) {
