@@ -139,7 +139,15 @@ void Board::console_input(const uint8_t* data, std::size_t length) {
         Model& m = *model_;
         Uart& console = m.uarts[0];
         for (std::size_t i = 0; i < length; ++i) {
-            m.changed.wait(lock, [&] { return m.halted || !console.receiving() || !console.receive_full(); });
+            // Until the firmware has routed the console's receive pin for the first time the
+            // host's bytes wait (a pipe may start typing before the UART is set up); after
+            // that, bytes that find the pin taken from the UART are lost, as on the chip.
+            m.changed.wait(lock, [&] {
+                if (m.halted) return true;
+                if (!console.receiving()) return m.console_routed_once;
+                m.console_routed_once = true;
+                return !console.receive_full();
+            });
             if (m.halted) return;
             console.arrive(data[i]);
             m.changed.notify_all();
