@@ -99,6 +99,7 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
             return;
         }
         if (block == &m.i2cs[2]) m.note_display();
+        if (block == &m.pins && m.uarts[0].receiving()) m.console_routed_once = true;
         m.changed.notify_all();  // a FIFO reset or a pin routed may let the console's input on
     });
 }
@@ -145,7 +146,6 @@ void Board::console_input(const uint8_t* data, std::size_t length) {
             m.changed.wait(lock, [&] {
                 if (m.halted) return true;
                 if (!console.receiving()) return m.console_routed_once;
-                m.console_routed_once = true;
                 return !console.receive_full();
             });
             if (m.halted) return;

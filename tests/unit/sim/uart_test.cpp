@@ -107,6 +107,21 @@ TEST_F(UartTest, NothingIsReceivedWhileTheReceivePinCarriesAnotherFunction) {
     EXPECT_EQ(drain(), "kept");
 }
 
+// A pipe may start typing before the firmware has set the console up: those bytes wait for the
+// first routing of USBRX instead of being lost.
+TEST_F(BoardTest, ConsoleInputTypedBeforeTheConsoleIsSetUpWaitsForIt) {
+    std::thread host([&] { board.console_input(reinterpret_cast<const uint8_t*>("early"), 5); });
+    route_console();
+    std::string got;
+    // Bounded by reads, not time: each empty poll may wait briefly for the typing thread.
+    for (int polls = 0; got.size() < 5 && polls < 1000; ++polls) {
+        if (r32(UART0_BASE + UART_LSR) & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+    }
+    EXPECT_EQ(got, "early");
+    board.halt(0, "");  // releases the typing thread if the bytes were not taken
+    host.join();
+}
+
 TEST_F(UartTest, ConsoleInputWaitsForRoomSoNothingTypedIsLost) {
     std::string typed;
     for (int i = 0; i < 200; ++i) typed += static_cast<char>('A' + i % 26);
