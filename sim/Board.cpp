@@ -121,15 +121,18 @@ uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
 
 std::string Board::probe(const std::string& request) {
     std::function<uint64_t()> counter;
+    std::function<HeapMark()> heap_reader;
     {
         std::lock_guard<std::mutex> lock(model_->mutex);
         counter = model_->instruction_counter;
+        heap_reader = model_->heap_reader;
     }
-    // Counted outside the lock: the emulator's counter may wait for its own CPU thread.
-    std::optional<uint64_t> counted;
-    if (counter && request == "instructions") counted = counter();
+    // Read outside the lock: the emulator's readers may wait for its own CPU thread.
+    EngineReadings readings;
+    if (counter && request == "instructions") readings.instructions = counter();
+    if (heap_reader && request == "heap") readings.heap = heap_reader();
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        std::string answer = answer_probe(*model_, request, counted);
+        std::string answer = answer_probe(*model_, request, readings);
         model_->changed.notify_all();
         return answer;
     });
@@ -195,6 +198,11 @@ int Board::halt_status() const {
 void Board::set_instruction_counter(std::function<uint64_t()> counter) {
     std::lock_guard<std::mutex> lock(model_->mutex);
     model_->instruction_counter = std::move(counter);
+}
+
+void Board::set_heap_reader(std::function<HeapMark()> reader) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->heap_reader = std::move(reader);
 }
 
 std::vector<SentByte> Board::take_uart_sent(unsigned uart) {

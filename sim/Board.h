@@ -20,6 +20,14 @@ struct BoardOptions {
     bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
 };
 
+// The firmware's heap as an engine reads it from the image: the program break and the bytes in
+// use above the heap's start, or why it cannot be read.
+struct HeapMark {
+    uint32_t break_address = 0;
+    uint32_t bytes_in_use = 0;
+    std::string error;  // empty when the figures hold
+};
+
 // A byte a UART sent, with the baud rate it left at.
 struct SentByte {
     uint8_t value;
@@ -76,6 +84,8 @@ public:
 
     // Instruction counter for the probe's `instructions` (kestrevane-emu); unset: "error: not counted".
     void set_instruction_counter(std::function<uint64_t()> counter);
+    // Heap reader for the probe's `heap` (kestrevane-emu); unset: "error: not measured".
+    void set_heap_reader(std::function<HeapMark()> reader);
 
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
     // record the probe's `uart N sent` takes.

@@ -89,6 +89,7 @@ struct BoardState {
     Sink<void(const std::string&, const std::string&)> display_sink;
     Sink<void(int, const std::string&)> halt_sink;
     std::function<uint64_t()> instruction_counter;
+    std::function<HeapMark()> heap_reader;
 
     // Looks the block up; null when none is at the address.
     Peripheral* block_at(uint32_t address, uint32_t& offset);
@@ -101,8 +102,14 @@ struct BoardState {
     Notices take_notices();
 };
 
-// The probe's text contract over a locked board; `counted` is the instruction count if known.
-std::string answer_probe(BoardState& board, const std::string& request, std::optional<uint64_t> counted);
+// What only an engine knows, read for the one request that asks for it.
+struct EngineReadings {
+    std::optional<uint64_t> instructions;
+    std::optional<HeapMark> heap;
+};
+
+// The probe's text contract over a locked board.
+std::string answer_probe(BoardState& board, const std::string& request, const EngineReadings& readings);
 
 }  // namespace sim
 

@@ -135,9 +135,19 @@ std::string answer_pin(BoardState& board, const std::vector<std::string>& w) {
     return "error: usage: " + verb + " PIN" + (verb == "drive" ? " 0|1|off" : verb == "voltage" ? " VOLTS" : "");
 }
 
+// "0x10001A30 4656": the break as the chip's address, the bytes in use in decimal.
+std::string heap_answer(const std::optional<HeapMark>& heap) {
+    if (!heap) return "error: not measured";
+    if (!heap->error.empty()) return "error: " + heap->error;
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%08X %u", static_cast<unsigned>(heap->break_address),
+                  static_cast<unsigned>(heap->bytes_in_use));
+    return text;
+}
+
 }  // namespace
 
-std::string answer_probe(BoardState& board, const std::string& request, std::optional<uint64_t> counted) {
+std::string answer_probe(BoardState& board, const std::string& request, const EngineReadings& readings) {
     std::vector<std::string> w = words(request);
     if (w.empty()) return "error: empty request";
     const std::string& verb = w[0];
@@ -154,7 +164,10 @@ std::string answer_probe(BoardState& board, const std::string& request, std::opt
     if (verb == "lcd") return printable(board.shown.first) + "|" + printable(board.shown.second);
     if (verb == "time") return std::to_string(static_cast<uint32_t>(board.clock.now_us()));
     if (verb == "state") return board.halted ? "halted " + std::to_string(board.halt_status) : "running";
-    if (verb == "instructions") return counted ? std::to_string(*counted) : "error: not counted";
+    if (verb == "instructions") {
+        return readings.instructions ? std::to_string(*readings.instructions) : "error: not counted";
+    }
+    if (verb == "heap") return heap_answer(readings.heap);
     return "error: unknown request " + verb;
 }
 

@@ -12,6 +12,7 @@
 
 #include "chip/lpc1768.h"
 #include "tools/emu/WaitMeter.h"
+#include "tools/emu/elf_symbol.h"
 #include "tools/emu/thumb_code.h"
 #include "tools/image/firmware_file.h"
 #include "tools/image/little_endian.h"
@@ -56,6 +57,9 @@ constexpr uint16_t kSemihostingBkpt = 0xBE00 | SEMIHOSTING_BKPT_IMMEDIATE;
 // The emulation never stops at an address of its own: a Thumb PC is always even.
 constexpr uint64_t kNoStopAddress = 0xFFFFFFFF;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
+// The image's program break (targets/lpc1768/boot/heap.c) and where its heap starts.
+constexpr const char* kHeapBreakSymbol = "kv_heap_break";
+constexpr const char* kHeapStartSymbol = "__heap_start";
 
 std::string hex(uint64_t value) {
     char text[16];
@@ -112,6 +116,10 @@ struct Emulator::Cpu {
     std::atomic<uint64_t> executed{0};
     std::atomic<uint64_t> waiting{0};
     WaitMeter meter;
+    // Where the image keeps its program break and where its heap starts; 0 until an image
+    // with both symbols is loaded. Set before run(), read by the probe's thread.
+    std::atomic<uint32_t> heap_break_at{0};
+    std::atomic<uint32_t> heap_start{0};
     // Instructions per translated block, keyed by (address, size).
     std::unordered_map<uint64_t, uint32_t> block_instructions;
 
@@ -139,6 +147,26 @@ struct Emulator::Cpu {
         uint32_t value = 0;
         uc_reg_read(uc, UC_ARM_REG_PC, &value);
         return value;
+    }
+
+    sim::HeapMark heap_mark() {
+        sim::HeapMark mark;
+        const uint32_t at = heap_break_at.load();
+        const uint32_t start = heap_start.load();
+        // From the probe's thread while the CPU runs: the RAM is plain host memory, and the
+        // break is one aligned word the firmware stores whole.
+        uint8_t word[4] = {};
+        if (at == 0 || uc_mem_read(uc, at, word, sizeof word) != UC_ERR_OK) {
+            mark.error = "the image names no heap break (a .bin has no symbols)";
+            return mark;
+        }
+        mark.break_address = image::load_le32(word);
+        if (mark.break_address < start) {
+            mark.error = "the heap break is not set yet";  // before start-up copied the data
+            return mark;
+        }
+        mark.bytes_in_use = mark.break_address - start;
+        return mark;
     }
 
     uint32_t reg(int id) {
@@ -263,10 +291,12 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
                         0),
             "access hook");
     board.set_instruction_counter([&cpu] { return cpu.executed.load(std::memory_order_relaxed); });
+    board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
 }
 
 Emulator::~Emulator() {
     cpu_->board.set_instruction_counter(nullptr);
+    cpu_->board.set_heap_reader(nullptr);
     uc_close(cpu_->uc);
 }
 
@@ -290,6 +320,12 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
     const uint8_t* words = &file[*table];
     if (!image::vector_table_valid(words)) {
         return "invalid vector checksum (word 7): the boot ROM would not start this image";
+    }
+    const auto heap_break_at = elf_symbol(file, kHeapBreakSymbol);
+    const auto heap_start = elf_symbol(file, kHeapStartSymbol);
+    if (heap_break_at && heap_start) {
+        cpu_->heap_start = *heap_start;
+        cpu_->heap_break_at = *heap_break_at;
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);

@@ -9,6 +9,10 @@
  * deeper than the allocation did, and their frames must not land on heap data. */
 enum { kStackReserveBytes = 1024 };
 
+/* The program break. External, so a debugger or the emulator finds it by name in the symbol
+ * table and reads the heap's high-water mark from RAM. */
+char* kv_heap_break = __heap_start;
+
 static char* current_stack_pointer(void) {
     char* sp;
     __asm__ volatile("mov %0, sp" : "=r"(sp));
@@ -16,11 +20,10 @@ static char* current_stack_pointer(void) {
 }
 
 void* _sbrk(ptrdiff_t increment) {
-    static char* heap_end = __heap_start;
-    if (increment > current_stack_pointer() - kStackReserveBytes - heap_end) {
+    if (increment > current_stack_pointer() - kStackReserveBytes - kv_heap_break) {
         platform_exit(1);
     }
-    char* previous_end = heap_end;
-    heap_end += increment;
+    char* previous_end = kv_heap_break;
+    kv_heap_break += increment;
     return previous_end;
 }
