@@ -51,10 +51,11 @@ build: configure
 	$(call CMAKE_BUILD,$(BUILD)/host)
 	$(call CMAKE_BUILD,$(BUILD)/asan)
 
+# The fuzzers first and the main suite last, so the run ends on the suite's own summary.
 test: build fuzz-build
-	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
 	fuzz/run.sh $(FUZZ) 30
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
+	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
 
 # The fuzz tree: clang with libFuzzer, ASan and UBSan. `make fuzz SECONDS=N` runs each target
 # for N seconds; what a run finds stays in build/fuzz/findings/.
