@@ -247,6 +247,9 @@ struct FatalCase {
     const char* message;
 };
 
+// Shown by the test runner in place of a byte dump.
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+
 const FatalCase kFatalCases[] = {
     {"AnalogInWithoutAdc", {"/AnalogIn/new p5 a"}, "pinmap not found for peripheral"},
     {"AnalogOutBesideTheDac", {"/AnalogOut/new p17 a"}, "pinmap not found for peripheral"},
