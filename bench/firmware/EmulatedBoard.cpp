@@ -16,13 +16,23 @@ bool console_ready(sim::Board& board) {
 
 }  // namespace
 
-EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error) : emulator_(board_) {
+EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
+                             emu::Emulator::BlockObserver profile)
+    : emulator_(board_) {
+    if (profile) {
+        emulator_.observe_blocks([this, profile](uint32_t address, uint32_t instructions) {
+            if (counting_.load(std::memory_order_relaxed)) {
+                profile(address, instructions);
+            }
+        });
+    }
     board_.on_console_output([this](uint8_t byte) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (byte != '\n') {
             output_ += static_cast<char>(byte);
             return;
         }
+        counting_ = false;
         marks_.push_back({emulator_.instructions(), emulator_.waiting_instructions()});
         answers_.push_back(output_);
         output_.clear();
@@ -58,6 +68,7 @@ EmulatedBoard::~EmulatedBoard() {
 Exchange EmulatedBoard::exchange(const std::string& line) {
     const Mark start{emulator_.instructions(), emulator_.waiting_instructions()};
     const std::string typed = line + "\n";
+    counting_ = true;
     board_.console_input(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return halted_ || !answers_.empty(); });

@@ -4,6 +4,7 @@
 // The image in the emulator, in this process, so that each command's instructions can be
 // counted exactly: the count at the answer's line feed is taken on the CPU's own thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +27,9 @@ struct Exchange {
 class EmulatedBoard {
 public:
     // Runs `image` until the console is up (banner shown, 115200 baud); `error` if it cannot.
-    EmulatedBoard(const std::vector<uint8_t>& image, std::string& error);
+    // `profile`, when given, sees each block run within an exchange's count.
+    EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
+                  emu::Emulator::BlockObserver profile = nullptr);
     ~EmulatedBoard();
 
     // Types `line` (with its line feed) and waits for the answer line or the halt.
@@ -48,6 +51,7 @@ private:
     std::vector<std::string> answers_;   // complete answers not yet taken
     std::vector<Mark> marks_;            // the counts at each answer's line feed
     bool halted_ = false;
+    std::atomic<bool> counting_{false};  // from a line's first byte to its answer's line feed
 };
 
 }  // namespace bench

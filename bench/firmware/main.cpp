@@ -1,15 +1,21 @@
 // kestrevane-bench IMAGE SIM EMU: what one command costs the firmware, in instructions beside
 // the time its bytes take on the wire; the image's memory; how many objects the heap holds;
 // and commands per second through each engine beside the real board's limit.
+// kestrevane-bench --profile IMAGE: where each command's instructions go, by function.
+
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/firmware/EmulatedBoard.h"
 #include "bench/firmware/EngineProcess.h"
+#include "bench/firmware/FunctionSymbols.h"
 #include "tools/image/firmware_file.h"
 
 namespace {
@@ -24,6 +30,7 @@ constexpr int kObjectTarget = 400;
 constexpr int kObjectLimit = 5000;  // stops the count should the heap never run out
 constexpr int kRepeats = 5;
 constexpr int kThroughputCommands = 2000;
+constexpr double kProfileShown = 0.01;  // functions below this share of a command are summed
 
 struct Command {
     const char* setup;  // a line typed first, once; empty for none
@@ -84,6 +91,74 @@ bool command_table(const std::vector<uint8_t>& image) {
     return true;
 }
 
+std::string readable(const std::string& name) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    const std::string shown = status == 0 ? plain : name;
+    std::free(plain);
+    return shown;
+}
+
+// The same commands as the table, each after the same warm-up runs, with its instructions
+// under the functions that ran them.
+bool profile_table(const std::vector<uint8_t>& image) {
+    std::string error;
+    const bench::FunctionSymbols symbols(image, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
+        return false;
+    }
+    std::map<std::string, uint64_t> by_function;
+    bool profiling = false;
+    bench::EmulatedBoard board(image, error, [&](uint32_t address, uint32_t instructions) {
+        if (profiling) {
+            const bench::FunctionSymbol* function = symbols.at(address);
+            by_function[function ? function->name : "(outside every function)"] += instructions;
+        }
+    });
+    if (!error.empty()) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
+        return false;
+    }
+    for (const Command& command : kCommands) {
+        if (*command.setup != '\0') {
+            board.exchange(command.setup);
+        }
+        for (int run = 0; run + 1 < kRepeats; ++run) {
+            board.exchange(command.line);
+        }
+        by_function.clear();
+        profiling = true;
+        const bench::Exchange exchange = board.exchange(command.line);
+        profiling = false;
+        if (exchange.halted) {
+            std::fprintf(stderr, "kestrevane-bench: the board halted at '%s'\n", command.line);
+            return false;
+        }
+        std::vector<std::pair<uint64_t, std::string>> ranked;
+        for (const auto& [name, count] : by_function) {
+            ranked.emplace_back(count, name);
+        }
+        std::sort(ranked.rbegin(), ranked.rend());
+        std::printf("\n`%s`: %llu instructions (%llu waiting)\n\n| function | instructions | share |\n|---|---:|---:|\n",
+                    *command.line ? command.line : "(lone line feed: full listing)",
+                    static_cast<unsigned long long>(exchange.instructions),
+                    static_cast<unsigned long long>(exchange.waiting));
+        uint64_t rest = 0;
+        for (const auto& [count, name] : ranked) {
+            const double share = static_cast<double>(count) / static_cast<double>(exchange.instructions);
+            if (share < kProfileShown) {
+                rest += count;
+                continue;
+            }
+            std::printf("| `%s` | %llu | %.1f %% |\n", readable(name).c_str(), static_cast<unsigned long long>(count),
+                        100.0 * share);
+        }
+        std::printf("| (the rest) | %llu | |\n", static_cast<unsigned long long>(rest));
+    }
+    return true;
+}
+
 int objects_until_heap_exhausted(const std::vector<uint8_t>& image) {
     std::string error;
     bench::EmulatedBoard board(image, error);
@@ -124,15 +199,21 @@ double commands_per_second(std::vector<std::string> engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: kestrevane-bench IMAGE KESTREVANE-SIM KESTREVANE-EMU\n");
+    const bool profile = argc == 3 && std::string(argv[1]) == "--profile";
+    if (argc != 4 && !profile) {
+        std::fprintf(stderr, "usage: kestrevane-bench IMAGE KESTREVANE-SIM KESTREVANE-EMU\n"
+                             "       kestrevane-bench --profile IMAGE\n");
         return 2;
     }
-    const std::string image_path = argv[1];
+    const std::string image_path = argv[profile ? 2 : 1];
     std::vector<uint8_t> image;
     if (!image::read_file(image_path, image)) {
         std::fprintf(stderr, "kestrevane-bench: %s: cannot read\n", image_path.c_str());
         return 1;
+    }
+    if (profile) {
+        std::printf("Instructions per function of each benchmarked command: %s\n", image_path.c_str());
+        return profile_table(image) ? 0 : 1;
     }
     std::printf("Kestrevane firmware benchmark: %s\n\n", image_path.c_str());
     std::printf("Instructions per command in kestrevane-emu, from the line's first byte to the answer's line\n"

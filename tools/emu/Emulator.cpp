@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "chip/lpc1768.h"
 #include "tools/emu/WaitMeter.h"
@@ -122,6 +123,7 @@ struct Emulator::Cpu {
     std::atomic<uint32_t> heap_start{0};
     // Instructions per translated block, keyed by (address, size).
     std::unordered_map<uint64_t, uint32_t> block_instructions;
+    Emulator::BlockObserver block_observer;
 
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
@@ -141,6 +143,9 @@ struct Emulator::Cpu {
             found = block_instructions.emplace(key, thumb_instruction_count(code.data(), size)).first;
         }
         executed.store(executed.load(std::memory_order_relaxed) + found->second, std::memory_order_relaxed);
+        if (block_observer) {
+            block_observer(static_cast<uint32_t>(address), found->second);
+        }
     }
 
     uint32_t pc() {
@@ -370,6 +375,10 @@ uint64_t Emulator::instructions() const {
 
 uint64_t Emulator::waiting_instructions() const {
     return cpu_->waiting.load(std::memory_order_relaxed);
+}
+
+void Emulator::observe_blocks(BlockObserver observer) {
+    cpu_->block_observer = std::move(observer);
 }
 
 }  // namespace emu

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     uint64_t instructions() const;
     // The part of instructions() spent in busy waits on a peripheral.
     uint64_t waiting_instructions() const;
+
+    // Called on the CPU thread with each block run (its address and instructions), for
+    // profiles; set before run().
+    using BlockObserver = std::function<void(uint32_t address, uint32_t instructions)>;
+    void observe_blocks(BlockObserver observer);
 
 private:
     struct Cpu;
