@@ -102,14 +102,6 @@ FileHandle* named_handle(const char* name, int openmode) {
 
 }  // namespace
 
-FileHandle* bound_filehandle(int fh) {
-    const int entry = fh - kFirstTableDescriptor;
-    if (entry < 0 || entry >= kFileHandleCount) {
-        return nullptr;
-    }
-    return filehandles[entry];
-}
-
 void unbind_filehandle(FileHandle* handle) {
     for (FileHandle*& entry : filehandles) {
         if (entry == handle) {

@@ -42,7 +42,11 @@ int _sys_seek(int fh, long position);
 int _sys_istty(int fh);
 
 // The handle bound to a descriptor of the table, or null (free, standard or out of range).
-FileHandle* bound_filehandle(int fh);
+// Inline: every read and write of a stream passes here.
+inline FileHandle* bound_filehandle(int fh) {
+    const unsigned entry = static_cast<unsigned>(fh) - kFirstTableDescriptor;
+    return entry < kFileHandleCount ? filehandles[entry] : nullptr;
+}
 // Frees every entry that holds `handle`.
 void unbind_filehandle(FileHandle* handle);
 

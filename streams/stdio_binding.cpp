@@ -9,14 +9,18 @@ namespace {
 bool standard_descriptors_open;
 
 // Nothing opens them at start-up: only the first use does, once per run.
-void open_standard_descriptors_once(int fd) {
-    if (fd >= kFirstTableDescriptor || standard_descriptors_open) {
-        return;
-    }
+void open_standard_descriptors() {
     _sys_open(__stdin_name, kOpenReadOnly);
     _sys_open(__stdout_name, kOpenWrite);
     _sys_open(__stderr_name, kOpenWrite);
     standard_descriptors_open = true;
+}
+
+// Checked before every read and write, so kept to a test the compiler puts in place.
+inline void open_standard_descriptors_once(int fd) {
+    if (fd < kFirstTableDescriptor && !standard_descriptors_open) {
+        open_standard_descriptors();
+    }
 }
 
 int open_mode(int flags) {

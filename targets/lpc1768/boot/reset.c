@@ -1,7 +1,9 @@
-/* From reset to main, in this order: the clock set-up, the data copy and zero fill, the C
- * library's and the program's static constructors (this builds the console), then main. */
+/* From reset to main, in this order: the clock set-up, the data copy and zero fill, the standard
+ * streams, the C library's and the program's static constructors (this builds the console), then main. */
 
 #include "targets/lpc1768/boot/reset.h"
+
+#include <stdio.h>
 
 #include "hal/platform_exit.h"
 #include "targets/lpc1768/boot/boot_symbols.h"
@@ -17,6 +19,13 @@ static void copy_initialised_data(void) {
     }
 }
 
+/* newlib line-buffers stdout by default, and then flushes it before every byte read from an
+ * unbuffered stream such as the console. Nothing writes stdout, so unbuffered it shows no
+ * difference, and the console's reads skip that flush. */
+static void set_up_standard_streams(void) {
+    setvbuf(stdout, NULL, _IONBF, 0);
+}
+
 static void zero_fill_bss(void) {
     for (uint32_t* word = __bss_start; word < __bss_end; ++word) {
         *word = 0;
@@ -27,6 +36,7 @@ void Reset_Handler(void) {
     SystemInit();
     copy_initialised_data();
     zero_fill_bss();
+    set_up_standard_streams();
     __libc_init_array();
     platform_exit(main());
 }
