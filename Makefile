@@ -68,10 +68,10 @@ fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ) $(SECONDS)
 
 # 100 000 generated lines through kestrevane-sim and kestrevane-emu in step: every answer and
-# probe reading must agree, and the image must still answer at the end (a leak of a few bytes
-# a command would have exhausted its heap long before).
+# probe reading must agree, and the image's heap high-water mark after the last line must be the
+# one after line 1000 (both are shown).
 soak: build
-	$(BUILD)/host/tests/soak/kestrevane-soak --lines 100000 --seed 7 \
+	$(BUILD)/host/tests/soak/kestrevane-soak --lines 100000 --seed 7 --steady-heap \
 	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
 # The firmware image a user flashes, run in the CPU emulator on the virtual board.

@@ -18,6 +18,13 @@ const char* const kArguments[] = {"",     " 1",   " 0",      " -1",   " 0.5",  "
 const char* const kFatalLines[] = {"/AnalogIn/new p5 bad",        "/PwmOut/new p5 bad", "/AnalogOut/new p17 bad",
                                    "/Serial/new p9 p14 bad",      "/SPI/new p9 p6 p7 bad"};
 
+// The live objects stay within the chip's heap, and their high-water mark is reached early: a
+// random run of lines without a clear would otherwise set a new mark now and then.
+constexpr int kMostCreatesBetweenClears = 24;
+constexpr int kOpeningLines = 2 * kMostCreatesBetweenClears + 2;
+constexpr int kMostBusPins = 16;
+constexpr std::size_t kLongNameLength = 40;
+
 }  // namespace
 
 LineGenerator::LineGenerator(std::uint32_t seed, bool fatal_stops) : random_(seed), fatal_stops_(fatal_stops) {}
@@ -26,7 +33,7 @@ std::string LineGenerator::name() {
     switch (below(10)) {
     case 0: return "";                                       // the board names it
     case 1: return "\"quoted name\"";                        // unreachable by later commands
-    case 2: return std::string(40, 'n');                     // longer than a command word
+    case 2: return std::string(kLongNameLength, 'n');        // longer than a command word
     default: return pick(kNames);
     }
 }
@@ -47,7 +54,7 @@ std::string LineGenerator::create() {
     case 8: return std::string("/Serial/new ") + pick({"p9 p10", "p13 p14", "p28 p27", "p9 NC"}) + " " + n;
     default: {
         std::string line = std::string("/") + pick({"BusOut", "BusIn", "BusInOut"}) + "/new";
-        for (int i = below(17); i > 0; --i) line += " " + pin();
+        for (int i = below(kMostBusPins + 1); i > 0; --i) line += " " + pin();
         return line + " " + n;
     }
     }
@@ -85,7 +92,25 @@ std::string LineGenerator::noise() {
     }
 }
 
+// The opening sets the heap's high-water mark: the most Serial objects at once (their stdio
+// structures stay allocated for good), then the most of the largest objects. No later stretch
+// between two clears can hold more.
+std::string LineGenerator::opening_line() {
+    const int line = opening_lines_++;
+    if (line == kMostCreatesBetweenClears || line == 2 * kMostCreatesBetweenClears + 1) return "/Base/clear";
+    if (line < kMostCreatesBetweenClears) return "/Serial/new p9 p10 " + std::string(kLongNameLength, 'n');
+    std::string bus = "/BusInOut/new";
+    for (int pin = 0; pin < kMostBusPins; ++pin) bus += std::string(" ") + kGpioPins[pin];
+    return bus + " " + std::string(kLongNameLength, 'n');
+}
+
+Step LineGenerator::clear() {
+    creates_since_clear_ = 0;
+    return {Step::console_line, "/Base/clear"};
+}
+
 Step LineGenerator::next() {
+    if (opening_lines_ < kOpeningLines) return {Step::console_line, opening_line()};
     // A getc only on a port that has just been made and sent one byte.
     switch (pending_step_) {
     case 1: pending_step_ = 2; return {Step::probe_request, "uart 1 send " + pending_};
@@ -93,15 +118,20 @@ Step LineGenerator::next() {
     case 3: pending_step_ = 0; return {Step::console_line, "/getter/delete"};
     default: break;
     }
+    if (creates_since_clear_ == kMostCreatesBetweenClears) return clear();
     const int roll = below(1000);
     if (roll < 3) {
+        ++creates_since_clear_;
         pending_step_ = 1;
         pending_ = std::string(1, static_cast<char>('A' + below(26)));
         return {Step::console_line, "/Serial/new p13 p14 getter"};
     }
     if (roll < 4 && fatal_stops_) return {Step::console_line, pick(kFatalLines)};
-    if (roll < 20) return {Step::console_line, "/Base/clear"};  // keeps the live objects within the chip's heap
-    if (roll < 300) return {Step::console_line, create()};
+    if (roll < 20) return clear();
+    if (roll < 300) {
+        ++creates_since_clear_;
+        return {Step::console_line, create()};
+    }
     if (roll < 850) return {Step::console_line, use()};
     return {Step::console_line, noise()};
 }

@@ -5,7 +5,9 @@
 // every class, "clear", listings, long lines, junk bytes, unterminated strings and overlong
 // names. It never silences the console (no pin of UART0 is used) and never waits forever:
 // a "getc" only follows a byte sent to its port through the probe. No answer holds a line
-// feed (no name is an unterminated string), so each line's answers can be counted.
+// feed (no name is an unterminated string), so each line's answers can be counted. It opens
+// with the most live objects it ever holds at once, so the image's heap reaches its high-water
+// mark within the first lines.
 
 #include <cstdint>
 #include <random>
@@ -27,6 +29,8 @@ public:
     Step next();
 
 private:
+    std::string opening_line();
+    Step clear();
     std::string create();
     std::string use();
     std::string noise();
@@ -40,6 +44,8 @@ private:
     bool fatal_stops_;
     std::string pending_;  // the rest of a getc sequence
     int pending_step_ = 0;
+    int creates_since_clear_ = 0;
+    int opening_lines_ = 0;
 };
 
 }  // namespace soak

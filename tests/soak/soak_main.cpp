@@ -1,9 +1,12 @@
 // kestrevane-soak: a generated stream of console lines through one or two engines in step.
 // With two, every answer (generated names read as obj%08X) and the probe readings at fixed
-// points must agree. A board that stops is restarted, as a reset would.
+// points must agree. A board that stops is restarted, as a reset would. An engine that
+// measures its heap (kestrevane-emu) reports the image's high-water mark after line 1000 and
+// after the last line; with --steady-heap the two must be equal.
 //
-//   kestrevane-soak --lines N [--seed S] [--fatal-stops] --engine CMD [--engine CMD]
+//   kestrevane-soak --lines N [--seed S] [--fatal-stops] [--steady-heap] --engine CMD [--engine CMD]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kLinesBetweenReadings = 250;
 constexpr std::chrono::seconds kStallLimit{20};
+constexpr long kFirstHeapMark = 1000;
 
 const char* const kReadings[] = {"dac",          "pwm",          "lcd",          "level LED1", "level LED2",
                                  "level LED3",   "level LED4",   "level p21",    "function p21", "uart 1 sent",
@@ -30,6 +34,7 @@ struct Options {
     long lines = 5000;
     unsigned seed = 1;
     bool fatal_stops = false;
+    bool steady_heap = false;
     std::vector<std::string> engines;
 };
 
@@ -42,8 +47,9 @@ Options parse(int argc, char** argv) {
         else if (option == "--seed" && has_value) options.seed = static_cast<unsigned>(std::atol(argv[++i]));
         else if (option == "--engine" && has_value) options.engines.push_back(argv[++i]);
         else if (option == "--fatal-stops") options.fatal_stops = true;
+        else if (option == "--steady-heap") options.steady_heap = true;
         else {
-            std::fprintf(stderr, "usage: %s --lines N [--seed S] [--fatal-stops] --engine CMD [--engine CMD]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --lines N [--seed S] [--fatal-stops] [--steady-heap] --engine CMD [--engine CMD]\n", argv[0]);
             std::exit(2);
         }
     }
@@ -91,14 +97,23 @@ public:
                 return false;
             }
             if (typed % kLinesBetweenReadings == 0 && !readings(typed)) return false;
+            if (typed == std::min(kFirstHeapMark, options_.lines)) first_marks_ = heap_marks();
         }
-        return true;
+        last_marks_ = heap_marks();
+        return heap_steady();
     }
 
     void report() const {
         std::printf("soak: %ld lines, seed %u,", options_.lines, options_.seed);
         for (const auto& run : runs_) std::printf(" %s restarted %d times,", run->name().c_str(), run->restarts());
         std::printf(" %s\n", runs_.size() > 1 ? (differences_ == 0 ? "no difference" : "DIFFERENT") : "one engine");
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            if (last_marks_.empty() || !last_marks_[i].measured()) continue;
+            std::printf("soak: %s heap high-water %s after line %ld, %s after line %ld%s\n", runs_[i]->name().c_str(),
+                        first_marks_[i].answer.c_str(), std::min(kFirstHeapMark, options_.lines),
+                        last_marks_[i].answer.c_str(), options_.lines,
+                        first_marks_[i].restarts != last_marks_[i].restarts ? " (restarted in between)" : "");
+        }
     }
 
 private:
@@ -117,6 +132,41 @@ private:
         return true;
     }
 
+    // An engine's `heap` answer, and how often it had restarted (a restart starts a new heap).
+    struct HeapMark {
+        std::string answer;
+        int restarts;
+        bool measured() const { return answer.rfind("error:", 0) != 0; }
+    };
+
+    std::vector<HeapMark> heap_marks() {
+        std::vector<HeapMark> marks;
+        for (const auto& run : runs_) marks.push_back({run->probe("heap"), run->restarts()});
+        return marks;
+    }
+
+    // With --steady-heap: the mark after the last line is the one after line 1000. A steady
+    // mix of lines reaches its high-water early; a mark that still grows is a leak.
+    bool heap_steady() const {
+        if (!options_.steady_heap) return true;
+        bool steady = true;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const HeapMark& first = first_marks_[i];
+            const HeapMark& last = last_marks_[i];
+            if (!last.measured()) continue;
+            if (first.restarts != last.restarts) {
+                std::fprintf(stderr, "%s restarted between the heap marks: they cannot be compared\n",
+                             runs_[i]->name().c_str());
+                steady = false;
+            } else if (first.answer != last.answer) {
+                std::fprintf(stderr, "%s heap grew: %s after line %ld, %s after line %ld\n", runs_[i]->name().c_str(),
+                             first.answer.c_str(), kFirstHeapMark, last.answer.c_str(), options_.lines);
+                steady = false;
+            }
+        }
+        return steady;
+    }
+
     bool readings(long typed) {
         for (const char* request : kReadings) {
             if (!agree("reading '" + std::string(request) + "' after line " + std::to_string(typed),
@@ -131,6 +181,8 @@ private:
     soak::LineGenerator lines_;
     std::vector<std::unique_ptr<soak::EngineRun>> runs_;
     int differences_ = 0;
+    std::vector<HeapMark> first_marks_;
+    std::vector<HeapMark> last_marks_;
 };
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "tools/front/Options.h"
 #include "tools/front/write_all.h"
 
+// LeakSanitizer's check, present only in sanitized builds: a weak reference is null elsewhere.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 namespace front {
 namespace {
 
@@ -34,6 +37,11 @@ struct Ending {
         }
         if (!ending.probe_path.empty()) {
             unlink(ending.probe_path.c_str());
+        }
+        // _exit skips the sanitizer's leak check at exit; a leak found here ends the process
+        // with the sanitizer's own status.
+        if (__lsan_do_leak_check != nullptr) {
+            __lsan_do_leak_check();
         }
         _exit(status);
     });
