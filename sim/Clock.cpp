@@ -21,4 +21,9 @@ void Clock::counter_read() {
     if (virtual_) virtual_us_ += kVirtualStepUs;
 }
 
+void Clock::advance(uint64_t us) {
+    virtual_us_ += us;
+    real_origin_ -= std::chrono::microseconds(us);
+}
+
 }  // namespace sim

@@ -19,6 +19,8 @@ public:
     uint64_t now_us() const;
     // A timer counter was read.
     void counter_read();
+    // Moves time on at once, as if the board had been left alone for `us` microseconds.
+    void advance(uint64_t us);
 
 private:
     using Host = std::chrono::steady_clock;

@@ -154,6 +154,12 @@ std::string answer_probe(BoardState& board, const std::string& request, const En
     if (verb == "level" || verb == "drive" || verb == "function" || verb == "voltage") return answer_pin(board, w);
     if (verb == "uart") return answer_uart(board, w, request);
     if (verb == "spi") return answer_spi(board, w);
+    if (verb == "time" && w.size() == 3 && w[1] == "advance") {
+        auto us = parse_decimal(w[2], 0xFFFFFFFFul);
+        if (!us) return "error: usage: time advance MICROSECONDS";
+        board.clock.advance(*us);
+        return "ok";
+    }
     if (w.size() != 1) return "error: " + verb + " takes no arguments";
     if (verb == "dac") return std::to_string(board.dac.value());
     if (verb == "pwm") {

@@ -211,6 +211,36 @@ TEST_F(BoardTest, TimerCountsOnlyWhileRunning) {
                      {"/t/read_us", "0"}});
 }
 
+// The stopwatch's worked values: the probe moves the board's time on by exactly E between a
+// start and a stop (less the microseconds the two ticker reads take themselves, measured first).
+TEST_F(BoardTest, TimerAnswersTheWorkedValues) {
+    exchange(board, {{"/Timer/new t", "t"}, {"/t/start", ""}, {"/t/stop", ""}});
+    const long reads_cost = std::stol(ask(board, "/t/read_us"));
+    struct Case {
+        long elapsed_us;
+        const char* read;
+        const char* read_ms;
+    } cases[] = {
+        {999, "0.00099900003988295794", "0"},
+        {250000, "0.25", "250"},
+        {1234567, "1.2345670461654663", "1234"},
+        {1500000, "1.5", "1500"},
+        {2147483647, "2147.483642578125", "2147483"},
+    };
+    for (const Case& c : cases) {
+        exchange(board, {{"/t/reset", ""}, {"/t/start", ""}});
+        ASSERT_EQ(board.probe("time advance " + std::to_string(c.elapsed_us - reads_cost)), "ok");
+        exchange(board, {{"/t/stop", ""},
+                         {"/t/read", c.read},
+                         {"/t/read_ms", c.read_ms},
+                         {"/t/read_us", std::to_string(c.elapsed_us)}});
+    }
+    // One more microsecond past 2^31 - 1 wraps the signed total.
+    exchange(board, {{"/t/start", ""}});
+    ASSERT_EQ(board.probe("time advance " + std::to_string(1 - reads_cost)), "ok");
+    exchange(board, {{"/t/stop", ""}, {"/t/read_us", "-2147483648"}});
+}
+
 TEST_F(BoardTest, SpiExchangesFramesWithTheDevice) {
     exchange(board, {{"/SPI/new p5 p6 p7 dev", "dev"}, {"/dev/write 0x1A5", "165"},
                      {"/SPI/new p5 p6 p7 other", "other"}, {"/other/format 16 3", ""},

@@ -80,7 +80,7 @@ TEST_F(FaultTest, ProbeAnswersBadRequestsWithErrors) {
         "", "level", "level p99", "level P5_0", "level P0_32", "level led1", "drive p5 2", "drive p5",
         "voltage p15 4", "voltage p15 -0.1", "voltage p15 abc", "uart 4 baud", "uart 0", "uart 0 speed",
         "uart x baud", "uart 0 send \\q", "spi 2 log", "spi 1 reply", "spi 1 reply zz", "spi 1 reply 12345",
-        "time now", "frobnicate", "instructions",
+        "time now", "time advance", "time advance -1", "time advance 1x", "frobnicate", "instructions",
     };
     for (const char* request : requests) {
         EXPECT_EQ(probe(request).rfind("error:", 0), 0u) << '"' << request << '"';
