@@ -46,15 +46,9 @@ int uart_of_line_status(uint32_t address) {
     return -1;
 }
 
-// What a far end that answers when asked would send.
-void offer_byte(int uart) {
-    if (uart == 0) {
-        const uint8_t byte = 'U';
-        host::board().console_input(&byte, 1);
-    } else {
-        host::board().probe("uart " + std::to_string(uart) + " send U");
-    }
-}
+// What a far end that answers when asked would send. Through the probe for the console too:
+// its paced feed would wait for a receive pin that may never be routed.
+void offer_byte(int uart) { host::board().probe("uart " + std::to_string(uart) + " send U"); }
 
 [[noreturn]] void escape_with(int how) {
     std::jmp_buf* escape = watch.escape;
