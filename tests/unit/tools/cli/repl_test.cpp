@@ -65,12 +65,21 @@ public:
         return true;
     }
 
+    // Waits for the session to end after an end of input was typed. The editor may flush
+    // input it finds pending when it takes the terminal, so after a quiet second the key is
+    // typed again; a second end of input at an empty prompt changes nothing.
     int end_status() {
         auto give_up = std::chrono::steady_clock::now() + kHangGuard;
-        while (read_some() && std::chrono::steady_clock::now() < give_up) {
-        }
         int status = 0;
-        waitpid(pid_, &status, 0);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            const std::size_t before = screen_.size();
+            if (read_some() && screen_.size() == before) type("\x04");
+        }
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
