@@ -54,8 +54,8 @@ build: configure
 # The fuzzers first and the main suite last, so the run ends on the suite's own summary.
 test: build fuzz-build
 	fuzz/run.sh $(FUZZ) 30
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel $(JOBS)
-	cd $(BUILD)/host && ctest --output-on-failure --parallel $(JOBS)
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --timeout 300 --parallel $(JOBS)
+	cd $(BUILD)/host && ctest --output-on-failure --timeout 300 --parallel $(JOBS)
 
 # The fuzz tree: clang with libFuzzer, ASan and UBSan. `make fuzz SECONDS=N` runs each target
 # for N seconds; what a run finds stays in build/fuzz/findings/.
