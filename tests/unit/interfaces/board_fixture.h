@@ -17,8 +17,8 @@
 
 namespace kestrevane::testing {
 
-// The classes this folder provides, registered once for the whole test program: registering
-// a class twice would make the class list circular.
+// The board's classes, registered once for the whole test program: registering a class
+// twice would make the class list circular.
 void register_interface_classes();
 
 class BoardTest : public ::testing::Test {
