@@ -8,13 +8,6 @@
 namespace hal_test {
 namespace {
 
-// A float as the command interface prints it.
-std::string printed(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(value));
-    return text;
-}
-
 // A voltage inside the conversion step of result r (3.3 V full scale), for either rounding.
 std::string volts_for_result(unsigned r) {
     const double volts = (r + 0.25) * 3.3 / 4095.0;

@@ -20,6 +20,13 @@
 
 namespace hal_test {
 
+// A float as the command interface prints it ("%.17g" of the value widened to double).
+inline std::string printed(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(value));
+    return text;
+}
+
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {

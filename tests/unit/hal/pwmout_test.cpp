@@ -7,12 +7,6 @@
 namespace hal_test {
 namespace {
 
-std::string printed(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(value));
-    return text;
-}
-
 class PwmTest : public BoardTest {
 protected:
     // Ticks of "pwm": [0] the shared period, [n] channel n's pulse.
