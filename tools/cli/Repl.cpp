@@ -43,6 +43,15 @@ char** complete_word(const char* text, int start, int) {
     return rl_completion_matches(text, next_match);
 }
 
+// libedit draws the prompt while the terminal is still in the kernel's line mode and only then
+// takes it over; a key typed at a prompt already shown would meet the line discipline instead of
+// the editor (an end of input there becomes a NUL byte the editor ignores). Taking the terminal
+// first means the prompt only shows once the editor has the keys.
+int take_terminal_before_prompt() {
+    rl_prep_terminal(0);
+    return 0;
+}
+
 std::string history_file() {
     const char* home = std::getenv("HOME");
     return home != nullptr && *home != '\0' ? std::string(home) + "/.kestrevane_history" : std::string();
@@ -58,6 +67,7 @@ int run_repl(Client& client) {
     rl_completer_word_break_characters = word_breaks;
     rl_completion_append_character = '\0';
     rl_attempted_completion_function = complete_word;
+    rl_pre_input_hook = take_terminal_before_prompt;
     std::string history = history_file();
     stifle_history(kHistoryKept);
     if (!history.empty()) read_history(history.c_str());

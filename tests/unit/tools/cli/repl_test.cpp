@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,10 +48,16 @@ public:
         (void)put;
     }
 
-    // Keys typed at the prompt: typed while an answer is still being printed, the terminal is
-    // not yet in the editor's hands and an end of input would be lost.
+    // Keys typed at a prompt the user sees. The prompt must only show once the editor holds the
+    // terminal (no line mode, no kernel echo): a key typed in the kernel's line mode would be
+    // echoed twice, and an end of input there would be lost.
     bool type_at_prompt(const std::string& keys) {
         if (!shows("kv> ")) return false;
+        termios settings{};
+        if (tcgetattr(terminal_, &settings) != 0 || (settings.c_lflag & (ICANON | ECHO)) != 0) {
+            screen_ += "\n[the prompt showed while the terminal was in line mode]";
+            return false;
+        }
         type(keys);
         return true;
     }
@@ -65,9 +72,7 @@ public:
         return true;
     }
 
-    // Waits for the session to end after an end of input was typed. The editor may flush
-    // input it finds pending when it takes the terminal, so after a quiet second the key is
-    // typed again; a second end of input at an empty prompt changes nothing.
+    // Waits for the session to end after an end of input was typed, reading what it still prints.
     int end_status() {
         auto give_up = std::chrono::steady_clock::now() + kHangGuard;
         int status = 0;
@@ -77,8 +82,7 @@ public:
                 waitpid(pid_, &status, 0);
                 break;
             }
-            const std::size_t before = screen_.size();
-            if (read_some() && screen_.size() == before) type("\x04");
+            read_some();
         }
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -130,7 +134,7 @@ TEST_F(Repl, TabCompletesClassesFunctionsObjectsAndMethodsFromTheBoard) {
     ASSERT_TRUE(session.type_at_prompt("/le\tw\t1\r")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("/led/r\t\r")) << session.screen();
     ASSERT_TRUE(session.shows("\r\n1\r\n")) << session.screen();
-    ASSERT_TRUE(session.type_at_prompt("\x04"));
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
     EXPECT_EQ(session.end_status(), 0) << session.screen();
 
     std::stringstream history;
@@ -140,12 +144,12 @@ TEST_F(Repl, TabCompletesClassesFunctionsObjectsAndMethodsFromTheBoard) {
 
 TEST_F(Repl, AnErrorIsReportedAndTheSessionGoesOn) {
     Session session(home_);
-    ASSERT_TRUE(session.type_at_prompt("/t/puts " + std::string(260, 'x') + "\r"));
+    ASSERT_TRUE(session.type_at_prompt("/t/puts " + std::string(260, 'x') + "\r")) << session.screen();
     ASSERT_TRUE(session.shows("kestrevane: the line has 268 characters")) << session.screen();
-    ASSERT_TRUE(session.type_at_prompt("/Base\r"));
+    ASSERT_TRUE(session.type_at_prompt("/Base\r")) << session.screen();
     ASSERT_TRUE(session.shows("\r\nclear objects\r\n")) << session.screen();
-    ASSERT_TRUE(session.type_at_prompt("\x04"));
-    EXPECT_EQ(session.end_status(), 0);
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
 }
 
 }  // namespace
