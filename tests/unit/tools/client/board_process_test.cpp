@@ -11,11 +11,14 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const ClientOptions kShort{std::chrono::duration<double>(0.5)};
+// A loaded machine may take its time to answer, so the answer timeout only guards against a hang;
+// the shutdown wait stays short, as what it bounds is a board that does not end by itself.
+const ClientOptions kPatient{std::chrono::duration<double>(30)};
+constexpr auto kShutdownWait = std::chrono::milliseconds(500);
 
 Client shell_board(const std::string& program) {
-    auto wait = std::chrono::duration_cast<Clock::duration>(kShort.timeout);
-    return Client(std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", program}, wait), kShort);
+    return Client(std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", program}, kShutdownWait),
+                  kPatient);
 }
 
 std::string error_of(const std::string& program) {
