@@ -10,49 +10,27 @@
 extern "C" {
 #endif
 
-enum { PORT_PIN_BASE = 0x2009C000, PORT_PIN_COUNT = 5 * 32 };
+/* Port pins are counted from the first port's GPIO block, one block of PORT_PIN_STRIDE bytes
+ * a port; the hardware layer checks these numbers against the chip's register map. */
+enum { PORT_PIN_BASE = 0x2009C000, PORT_PIN_STRIDE = 32, PORT_PIN_COUNT = 5 * 32 };
+
+#define KV_PORT_PIN(port, bit) P##port##_##bit = PORT_PIN_BASE + PORT_PIN_STRIDE * (port) + (bit)
+#define KV_PORT_PINS(port) \
+    KV_PORT_PIN(port, 0), KV_PORT_PIN(port, 1), KV_PORT_PIN(port, 2), KV_PORT_PIN(port, 3), \
+    KV_PORT_PIN(port, 4), KV_PORT_PIN(port, 5), KV_PORT_PIN(port, 6), KV_PORT_PIN(port, 7), \
+    KV_PORT_PIN(port, 8), KV_PORT_PIN(port, 9), KV_PORT_PIN(port, 10), KV_PORT_PIN(port, 11), \
+    KV_PORT_PIN(port, 12), KV_PORT_PIN(port, 13), KV_PORT_PIN(port, 14), KV_PORT_PIN(port, 15), \
+    KV_PORT_PIN(port, 16), KV_PORT_PIN(port, 17), KV_PORT_PIN(port, 18), KV_PORT_PIN(port, 19), \
+    KV_PORT_PIN(port, 20), KV_PORT_PIN(port, 21), KV_PORT_PIN(port, 22), KV_PORT_PIN(port, 23), \
+    KV_PORT_PIN(port, 24), KV_PORT_PIN(port, 25), KV_PORT_PIN(port, 26), KV_PORT_PIN(port, 27), \
+    KV_PORT_PIN(port, 28), KV_PORT_PIN(port, 29), KV_PORT_PIN(port, 30), KV_PORT_PIN(port, 31)
 
 typedef enum {
-    P0_0 = 0x2009C000 + 0, P0_1 = 0x2009C000 + 1, P0_2 = 0x2009C000 + 2, P0_3 = 0x2009C000 + 3,
-    P0_4 = 0x2009C000 + 4, P0_5 = 0x2009C000 + 5, P0_6 = 0x2009C000 + 6, P0_7 = 0x2009C000 + 7,
-    P0_8 = 0x2009C000 + 8, P0_9 = 0x2009C000 + 9, P0_10 = 0x2009C000 + 10, P0_11 = 0x2009C000 + 11,
-    P0_12 = 0x2009C000 + 12, P0_13 = 0x2009C000 + 13, P0_14 = 0x2009C000 + 14, P0_15 = 0x2009C000 + 15,
-    P0_16 = 0x2009C000 + 16, P0_17 = 0x2009C000 + 17, P0_18 = 0x2009C000 + 18, P0_19 = 0x2009C000 + 19,
-    P0_20 = 0x2009C000 + 20, P0_21 = 0x2009C000 + 21, P0_22 = 0x2009C000 + 22, P0_23 = 0x2009C000 + 23,
-    P0_24 = 0x2009C000 + 24, P0_25 = 0x2009C000 + 25, P0_26 = 0x2009C000 + 26, P0_27 = 0x2009C000 + 27,
-    P0_28 = 0x2009C000 + 28, P0_29 = 0x2009C000 + 29, P0_30 = 0x2009C000 + 30, P0_31 = 0x2009C000 + 31,
-    P1_0 = 0x2009C000 + 32, P1_1 = 0x2009C000 + 33, P1_2 = 0x2009C000 + 34, P1_3 = 0x2009C000 + 35,
-    P1_4 = 0x2009C000 + 36, P1_5 = 0x2009C000 + 37, P1_6 = 0x2009C000 + 38, P1_7 = 0x2009C000 + 39,
-    P1_8 = 0x2009C000 + 40, P1_9 = 0x2009C000 + 41, P1_10 = 0x2009C000 + 42, P1_11 = 0x2009C000 + 43,
-    P1_12 = 0x2009C000 + 44, P1_13 = 0x2009C000 + 45, P1_14 = 0x2009C000 + 46, P1_15 = 0x2009C000 + 47,
-    P1_16 = 0x2009C000 + 48, P1_17 = 0x2009C000 + 49, P1_18 = 0x2009C000 + 50, P1_19 = 0x2009C000 + 51,
-    P1_20 = 0x2009C000 + 52, P1_21 = 0x2009C000 + 53, P1_22 = 0x2009C000 + 54, P1_23 = 0x2009C000 + 55,
-    P1_24 = 0x2009C000 + 56, P1_25 = 0x2009C000 + 57, P1_26 = 0x2009C000 + 58, P1_27 = 0x2009C000 + 59,
-    P1_28 = 0x2009C000 + 60, P1_29 = 0x2009C000 + 61, P1_30 = 0x2009C000 + 62, P1_31 = 0x2009C000 + 63,
-    P2_0 = 0x2009C000 + 64, P2_1 = 0x2009C000 + 65, P2_2 = 0x2009C000 + 66, P2_3 = 0x2009C000 + 67,
-    P2_4 = 0x2009C000 + 68, P2_5 = 0x2009C000 + 69, P2_6 = 0x2009C000 + 70, P2_7 = 0x2009C000 + 71,
-    P2_8 = 0x2009C000 + 72, P2_9 = 0x2009C000 + 73, P2_10 = 0x2009C000 + 74, P2_11 = 0x2009C000 + 75,
-    P2_12 = 0x2009C000 + 76, P2_13 = 0x2009C000 + 77, P2_14 = 0x2009C000 + 78, P2_15 = 0x2009C000 + 79,
-    P2_16 = 0x2009C000 + 80, P2_17 = 0x2009C000 + 81, P2_18 = 0x2009C000 + 82, P2_19 = 0x2009C000 + 83,
-    P2_20 = 0x2009C000 + 84, P2_21 = 0x2009C000 + 85, P2_22 = 0x2009C000 + 86, P2_23 = 0x2009C000 + 87,
-    P2_24 = 0x2009C000 + 88, P2_25 = 0x2009C000 + 89, P2_26 = 0x2009C000 + 90, P2_27 = 0x2009C000 + 91,
-    P2_28 = 0x2009C000 + 92, P2_29 = 0x2009C000 + 93, P2_30 = 0x2009C000 + 94, P2_31 = 0x2009C000 + 95,
-    P3_0 = 0x2009C000 + 96, P3_1 = 0x2009C000 + 97, P3_2 = 0x2009C000 + 98, P3_3 = 0x2009C000 + 99,
-    P3_4 = 0x2009C000 + 100, P3_5 = 0x2009C000 + 101, P3_6 = 0x2009C000 + 102, P3_7 = 0x2009C000 + 103,
-    P3_8 = 0x2009C000 + 104, P3_9 = 0x2009C000 + 105, P3_10 = 0x2009C000 + 106, P3_11 = 0x2009C000 + 107,
-    P3_12 = 0x2009C000 + 108, P3_13 = 0x2009C000 + 109, P3_14 = 0x2009C000 + 110, P3_15 = 0x2009C000 + 111,
-    P3_16 = 0x2009C000 + 112, P3_17 = 0x2009C000 + 113, P3_18 = 0x2009C000 + 114, P3_19 = 0x2009C000 + 115,
-    P3_20 = 0x2009C000 + 116, P3_21 = 0x2009C000 + 117, P3_22 = 0x2009C000 + 118, P3_23 = 0x2009C000 + 119,
-    P3_24 = 0x2009C000 + 120, P3_25 = 0x2009C000 + 121, P3_26 = 0x2009C000 + 122, P3_27 = 0x2009C000 + 123,
-    P3_28 = 0x2009C000 + 124, P3_29 = 0x2009C000 + 125, P3_30 = 0x2009C000 + 126, P3_31 = 0x2009C000 + 127,
-    P4_0 = 0x2009C000 + 128, P4_1 = 0x2009C000 + 129, P4_2 = 0x2009C000 + 130, P4_3 = 0x2009C000 + 131,
-    P4_4 = 0x2009C000 + 132, P4_5 = 0x2009C000 + 133, P4_6 = 0x2009C000 + 134, P4_7 = 0x2009C000 + 135,
-    P4_8 = 0x2009C000 + 136, P4_9 = 0x2009C000 + 137, P4_10 = 0x2009C000 + 138, P4_11 = 0x2009C000 + 139,
-    P4_12 = 0x2009C000 + 140, P4_13 = 0x2009C000 + 141, P4_14 = 0x2009C000 + 142, P4_15 = 0x2009C000 + 143,
-    P4_16 = 0x2009C000 + 144, P4_17 = 0x2009C000 + 145, P4_18 = 0x2009C000 + 146, P4_19 = 0x2009C000 + 147,
-    P4_20 = 0x2009C000 + 148, P4_21 = 0x2009C000 + 149, P4_22 = 0x2009C000 + 150, P4_23 = 0x2009C000 + 151,
-    P4_24 = 0x2009C000 + 152, P4_25 = 0x2009C000 + 153, P4_26 = 0x2009C000 + 154, P4_27 = 0x2009C000 + 155,
-    P4_28 = 0x2009C000 + 156, P4_29 = 0x2009C000 + 157, P4_30 = 0x2009C000 + 158, P4_31 = 0x2009C000 + 159,
+    KV_PORT_PINS(0),
+    KV_PORT_PINS(1),
+    KV_PORT_PINS(2),
+    KV_PORT_PINS(3),
+    KV_PORT_PINS(4),
 
     /* board pins */
     p5 = P0_9,
@@ -88,10 +66,16 @@ typedef enum {
     NC = -1
 } PinName;
 
+#undef KV_PORT_PINS
+#undef KV_PORT_PIN
+
 /* True for P0_0 .. P4_31; every other value (NC included) names no port pin. */
 static inline int pin_is_port_pin(PinName pin) {
     return (unsigned)pin - (unsigned)PORT_PIN_BASE < (unsigned)PORT_PIN_COUNT;
 }
+
+/* Only port pins reach the hardware layer's pin set-up; any other value is taken as no pin. */
+static inline PinName port_pin_or_nc(PinName pin) { return pin_is_port_pin(pin) ? pin : NC; }
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,6 @@
 #include "interfaces/AnalogIn.h"
 
 #include "hal/analogin_api.h"
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
@@ -20,16 +19,7 @@ const rpc_method AnalogIn::rpc_methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* AnalogIn::get_rpc_methods() { return rpc_methods; }
-
-rpc_class* AnalogIn::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, const char*,
-                                     &Base::construct<AnalogIn, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"AnalogIn", funcs, nullptr};
-    return &c;
-}
+rpc_class AnalogIn::rpc_record =
+    rpc_class_with_new<&rpc_constructor<AnalogIn, PinName, const char*>>("AnalogIn");
 
 }  // namespace kestrevane

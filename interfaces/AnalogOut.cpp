@@ -1,7 +1,6 @@
 #include "interfaces/AnalogOut.h"
 
 #include "hal/analogout_api.h"
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
@@ -31,16 +30,7 @@ const rpc_method AnalogOut::rpc_methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* AnalogOut::get_rpc_methods() { return rpc_methods; }
-
-rpc_class* AnalogOut::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, const char*,
-                                     &Base::construct<AnalogOut, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"AnalogOut", funcs, nullptr};
-    return &c;
-}
+rpc_class AnalogOut::rpc_record =
+    rpc_class_with_new<&rpc_constructor<AnalogOut, PinName, const char*>>("AnalogOut");
 
 }  // namespace kestrevane

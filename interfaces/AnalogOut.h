@@ -12,15 +12,16 @@ namespace kestrevane {
 // read answers the converter's value, whoever wrote it.
 class AnalogOut : public Base {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     AnalogOut(PinName pin, const char* name = nullptr);
 
     float read();
     void write(float value);
     void write_u16(unsigned short value);
-
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method rpc_methods[];
 
 protected:
     uint8_t _channel;

@@ -1,37 +1,17 @@
 #ifndef KESTREVANE_INTERFACES_BUSINOUT_H
 #define KESTREVANE_INTERFACES_BUSINOUT_H
 
-#include "hal/PinNames.h"
 #include "interfaces/DigitalInOut.h"
 #include "interfaces/pin_bus.h"
-#include "rpc/Base.h"
 
 namespace kestrevane {
 
 // A bus that reads and latches up to 16 pins as one value. It never changes direction: its
 // pins stay inputs unless another object makes them outputs.
-// Position i is bit i; the pin objects are unnamed and owned by the bus.
-class BusInOut : public Base {
-public:
-    BusInOut(PinName p0, PinName p1, PinName p2, PinName p3, PinName p4, PinName p5, PinName p6,
-             PinName p7, PinName p8, PinName p9, PinName p10, PinName p11, PinName p12,
-             PinName p13, PinName p14, PinName p15, const char* name = nullptr);
-    ~BusInOut() override;
-    BusInOut(const BusInOut&) = delete;
-    BusInOut& operator=(const BusInOut&) = delete;
+using BusInOut = PinBus<DigitalInOut>;
 
-    void write(int value);
-    int read();
-
-    static void construct(const char* arguments, char* result);
-
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method rpc_methods[];
-
-protected:
-    DigitalInOut* _pins[kBusWidth];
-};
+template <> rpc_class BusInOut::rpc_record;
+template <> const rpc_method BusInOut::rpc_methods[];
 
 }  // namespace kestrevane
 

@@ -1,28 +1,20 @@
 #include "interfaces/DigitalInOut.h"
 
-#include "hal/gpio_api.h"
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
 
-DigitalInOut::DigitalInOut(PinName pin, const char* name) : Base(name) {
-    pin = port_pin_or_nc(pin);
-    if (pin == NC) return;
-    _pin = pin;
-    gpio_input(_pin);
-    _port = port_block_of(_pin);
-    _mask = port_mask_of(_pin);
+DigitalInOut::DigitalInOut(PinName pin, const char* name) : Base(name), _gpio(gpio_pin(pin)) {
+    gpio_input(_gpio.pin);
 }
 
-void DigitalInOut::write(int value) { port_pin_write(_port, _mask, value); }
+void DigitalInOut::write(int value) { gpio_write(_gpio, value); }
 
-int DigitalInOut::read() { return port_pin_read(_port, _mask); }
+int DigitalInOut::read() { return gpio_read(_gpio); }
 
-// Both redo the pin's whole set-up (function, pull resistor, direction); NC does nothing.
-void DigitalInOut::input() { gpio_input(_pin); }
+void DigitalInOut::input() { gpio_input(_gpio.pin); }
 
-void DigitalInOut::output() { gpio_output(_pin); }
+void DigitalInOut::output() { gpio_output(_gpio.pin); }
 
 const rpc_method DigitalInOut::rpc_methods[] = {
     {"write", &rpc_method_caller<DigitalInOut, int, &DigitalInOut::write>},
@@ -32,16 +24,7 @@ const rpc_method DigitalInOut::rpc_methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* DigitalInOut::get_rpc_methods() { return rpc_methods; }
-
-rpc_class* DigitalInOut::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, const char*,
-                                     &Base::construct<DigitalInOut, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"DigitalInOut", funcs, nullptr};
-    return &c;
-}
+rpc_class DigitalInOut::rpc_record =
+    rpc_class_with_new<&rpc_constructor<DigitalInOut, PinName, const char*>>("DigitalInOut");
 
 }  // namespace kestrevane

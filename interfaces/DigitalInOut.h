@@ -1,9 +1,8 @@
 #ifndef KESTREVANE_INTERFACES_DIGITALINOUT_H
 #define KESTREVANE_INTERFACES_DIGITALINOUT_H
 
-#include <stdint.h>
-
 #include "hal/PinNames.h"
+#include "hal/gpio_api.h"
 #include "rpc/Base.h"
 
 namespace kestrevane {
@@ -12,21 +11,21 @@ namespace kestrevane {
 // Writes while it is an input only set the latch, which shows once it becomes an output.
 class DigitalInOut : public Base {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     DigitalInOut(PinName pin, const char* name = nullptr);
 
     void write(int value);
     int read();
+    // Both redo the pin's whole set-up (function, pull resistor, direction); NC does nothing.
     void input();
     void output();
 
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method rpc_methods[];
-
 protected:
-    PinName _pin = NC;
-    uint32_t _port = 0;
-    uint32_t _mask = 0;
+    gpio_pin_t _gpio;
 };
 
 }  // namespace kestrevane

@@ -1,23 +1,16 @@
 #include "interfaces/DigitalOut.h"
 
-#include "hal/gpio_api.h"
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
 
-DigitalOut::DigitalOut(PinName pin, const char* name) : Base(name) {
-    pin = port_pin_or_nc(pin);
-    if (pin == NC) return;
-    _pin = pin;
-    _port = port_block_of(_pin);
-    gpio_output(_pin);
-    _mask = port_mask_of(_pin);
+DigitalOut::DigitalOut(PinName pin, const char* name) : Base(name), _gpio(gpio_pin(pin)) {
+    gpio_output(_gpio.pin);
 }
 
-void DigitalOut::write(int value) { port_pin_write(_port, _mask, value); }
+void DigitalOut::write(int value) { gpio_write(_gpio, value); }
 
-int DigitalOut::read() { return port_pin_read(_port, _mask); }
+int DigitalOut::read() { return gpio_read(_gpio); }
 
 const rpc_method DigitalOut::rpc_methods[] = {
     {"write", &rpc_method_caller<DigitalOut, int, &DigitalOut::write>},
@@ -25,16 +18,7 @@ const rpc_method DigitalOut::rpc_methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* DigitalOut::get_rpc_methods() { return rpc_methods; }
-
-rpc_class* DigitalOut::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, const char*,
-                                     &Base::construct<DigitalOut, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"DigitalOut", funcs, nullptr};
-    return &c;
-}
+rpc_class DigitalOut::rpc_record =
+    rpc_class_with_new<&rpc_constructor<DigitalOut, PinName, const char*>>("DigitalOut");
 
 }  // namespace kestrevane

@@ -1,7 +1,6 @@
 #include "interfaces/PwmOut.h"
 
 #include "hal/pwmout_api.h"
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
@@ -32,16 +31,7 @@ const rpc_method PwmOut::rpc_methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* PwmOut::get_rpc_methods() { return rpc_methods; }
-
-rpc_class* PwmOut::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, const char*,
-                                     &Base::construct<PwmOut, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"PwmOut", funcs, nullptr};
-    return &c;
-}
+rpc_class PwmOut::rpc_record =
+    rpc_class_with_new<&rpc_constructor<PwmOut, PinName, const char*>>("PwmOut");
 
 }  // namespace kestrevane

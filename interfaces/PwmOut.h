@@ -12,6 +12,11 @@ namespace kestrevane {
 // at 20 ms, and a period change rescales the pulse width of the calling channel only.
 class PwmOut : public Base {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     PwmOut(PinName pin, const char* name = nullptr);
 
     float read();
@@ -20,10 +25,6 @@ public:
     void period_ms(int ms);
     void pulsewidth(float seconds);
     void pulsewidth_ms(int ms);
-
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method rpc_methods[];
 
 protected:
     uint8_t _channel;

@@ -1,6 +1,5 @@
 #include "interfaces/SPI.h"
 
-#include "interfaces/port_pin.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
@@ -25,8 +24,8 @@ SPI::SPI(PinName mosi, PinName miso, PinName sclk, const char* name)
     _owner = this;
 }
 
-// The hardware layer treats settings outside these ranges as a broken precondition and
-// stops the board; refused here, they can never be replayed by a later transfer either.
+// The hardware layer keeps its old settings for values outside these ranges; refused here
+// too, so that what this object stores is always what it can put into the hardware.
 void SPI::format(int bits, int mode) {
     if (bits < 4 || bits > 16 || mode < 0 || mode > 3) return;
     _bits = bits;
@@ -55,24 +54,14 @@ void SPI::aquire() {
     _owner = this;
 }
 
-const rpc_method SPI::methods[] = {
+const rpc_method SPI::rpc_methods[] = {
     {"format", &rpc_method_caller<SPI, int, int, &SPI::format>},
     {"frequency", &rpc_method_caller<SPI, int, &SPI::frequency>},
     {"write", &rpc_method_caller<int, SPI, int, &SPI::write>},
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* SPI::get_rpc_methods() { return methods; }
-
-rpc_class* SPI::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new",
-         &rpc_function_caller<const char*, PinName, PinName, PinName, const char*,
-                              &Base::construct<SPI, PinName, PinName, PinName, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"SPI", funcs, nullptr};
-    return &c;
-}
+rpc_class SPI::rpc_record =
+    rpc_class_with_new<&rpc_constructor<SPI, PinName, PinName, PinName, const char*>>("SPI");
 
 }  // namespace kestrevane

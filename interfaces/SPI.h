@@ -12,6 +12,11 @@ namespace kestrevane {
 // this object's settings only when another object configured the hardware last.
 class SPI : public Base {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     SPI(PinName mosi, PinName miso, PinName sclk, const char* name = nullptr);
 
     // Frames of 4 to 16 bits, modes 0 to 3; other values leave the settings unchanged.
@@ -19,10 +24,6 @@ public:
     // A rate of 0 Hz or below leaves the setting unchanged.
     void frequency(int hz);
     virtual int write(int value);
-
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method methods[];
 
 protected:
     void aquire();

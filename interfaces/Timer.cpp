@@ -35,7 +35,7 @@ int Timer::read_ms() { return read_us() / 1000; }
 
 float Timer::read() { return static_cast<float>(read_us()) / 1000000.0f; }
 
-const rpc_method Timer::methods[] = {
+const rpc_method Timer::rpc_methods[] = {
     {"start", &rpc_method_caller<Timer, &Timer::start>},
     {"stop", &rpc_method_caller<Timer, &Timer::stop>},
     {"reset", &rpc_method_caller<Timer, &Timer::reset>},
@@ -45,16 +45,7 @@ const rpc_method Timer::methods[] = {
     rpc_method_end(&rpc_super<Base>),
 };
 
-const rpc_method* Timer::get_rpc_methods() { return methods; }
-
-rpc_class* Timer::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new",
-         &rpc_function_caller<const char*, const char*, &Base::construct<Timer, const char*>>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"Timer", funcs, nullptr};
-    return &c;
-}
+rpc_class Timer::rpc_record =
+    rpc_class_with_new<&rpc_constructor<Timer, const char*>>("Timer");
 
 }  // namespace kestrevane

@@ -12,6 +12,11 @@ namespace kestrevane {
 // wraps to negative values after about 35.8 minutes.
 class Timer : public Base {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     explicit Timer(const char* name = nullptr);
 
     void start();
@@ -20,10 +25,6 @@ public:
     float read();
     int read_ms();
     int read_us();
-
-    const rpc_method* get_rpc_methods() override;
-    static rpc_class* get_rpc_class();
-    static const rpc_method methods[];
 
 protected:
     int _running;

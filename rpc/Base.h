@@ -37,9 +37,14 @@ public:
     static void clear(const char* arguments, char* result);
     static void list_objs(const char* arguments, char* result);
 
+    // Puts C's record in front of the class list. A registered record always has a successor
+    // (Base is last), so registering a class again leaves the list as it is.
     template<class C>
     static void add_rpc_class() {
         rpc_class* record = C::get_rpc_class();
+        if (record->next != nullptr) {
+            return;
+        }
         record->next = _classes;
         _classes = record;
     }
@@ -63,7 +68,7 @@ public:
     static Base* _head;
 
 private:
-    static const rpc_method methods[];
+    static const rpc_method rpc_methods[];
     static const rpc_function _base_funcs[];
     static rpc_class _base_class;
     static rpc_class* _classes;

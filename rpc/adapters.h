@@ -122,6 +122,13 @@ void rpc_function_caller(const char* arguments, char* result) {
     adapter_detail::call_function<R, A1, A2, A3, A4>(function, arguments, result);
 }
 
+// The function adapter of "new" for the constructor T(A...), the name last: Base::construct
+// builds the object and the answer is its name.
+template<class T, class... A>
+void rpc_constructor(const char* arguments, char* result) {
+    adapter_detail::call_function<const char*, A...>(&Base::construct<T, A...>, arguments, result);
+}
+
 }  // namespace kestrevane
 
 #endif

@@ -38,6 +38,17 @@ constexpr rpc_method rpc_method_end(super_function super = nullptr) {
     return rpc_method{nullptr, nullptr, super};
 }
 
+// The function table of a class whose one function is "new".
+template<function_adapter make>
+inline constexpr rpc_function rpc_new_function[] = {{"new", make}, {nullptr, nullptr}};
+
+// The record of a class that commands create with "new". A constant expression, so a record
+// initialised with it is in place before any constructor runs.
+template<function_adapter make>
+constexpr rpc_class rpc_class_with_new(const char* name) {
+    return rpc_class{name, rpc_new_function<make>, nullptr};
+}
+
 }  // namespace kestrevane
 
 #endif

@@ -2,13 +2,6 @@
 
 namespace kestrevane {
 
-const rpc_method Serial::methods[] = {
-    {"baud", &rpc_method_caller<Serial, int, &Serial::baud>},
-    {"readable", &rpc_method_caller<int, Serial, &Serial::readable>},
-    {"writeable", &rpc_method_caller<int, Serial, &Serial::writeable>},
-    rpc_method_end(&rpc_super<Stream>),
-};
-
 Serial::Serial(PinName tx, PinName rx, const char* name) : Stream(name), _serial(serial_init(tx, rx)) {}
 
 void Serial::baud(int rate) { serial_baud(_serial, rate); }
@@ -24,17 +17,6 @@ int Serial::_putc(int c) {
 
 int Serial::_getc() { return serial_getc(_serial); }
 
-const rpc_method* Serial::get_rpc_methods() { return methods; }
-
-rpc_class* Serial::get_rpc_class() {
-    static const rpc_function funcs[] = {
-        {"new", &rpc_function_caller<const char*, PinName, PinName, const char*, &Serial::construct_with_stream>},
-        {nullptr, nullptr},
-    };
-    static rpc_class c = {"Serial", funcs, nullptr};
-    return &c;
-}
-
 const char* Serial::construct_with_stream(PinName tx, PinName rx, const char* name) {
     const char* given = Base::construct<Serial, PinName, PinName, const char*>(tx, rx, name);
     // Naming puts the new object at the head of the list.
@@ -45,5 +27,15 @@ const char* Serial::construct_with_stream(PinName tx, PinName rx, const char* na
     port->delete_self();
     return "";
 }
+
+const rpc_method Serial::rpc_methods[] = {
+    {"baud", &rpc_method_caller<Serial, int, &Serial::baud>},
+    {"readable", &rpc_method_caller<int, Serial, &Serial::readable>},
+    {"writeable", &rpc_method_caller<int, Serial, &Serial::writeable>},
+    rpc_method_end(&rpc_super<Stream>),
+};
+
+rpc_class Serial::rpc_record = rpc_class_with_new<
+    &rpc_function_caller<const char*, PinName, PinName, const char*, &Serial::construct_with_stream>>("Serial");
 
 }  // namespace kestrevane

@@ -11,6 +11,11 @@ namespace kestrevane {
 // A stream on the UART that its pins select; 9600 baud 8N1 after construction.
 class Serial : public Stream {
 public:
+    static rpc_class* get_rpc_class() { return &rpc_record; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    static rpc_class rpc_record;
+    static const rpc_method rpc_methods[];
+
     Serial(PinName tx, PinName rx, const char* name = nullptr);
 
     void baud(int rate);
@@ -18,10 +23,6 @@ public:
     int readable();
     // 32 when the transmitter has room, else 0.
     int writeable();
-
-    static rpc_class* get_rpc_class();
-    const rpc_method* get_rpc_methods() override;
-    static const rpc_method methods[];
 
 protected:
     int _putc(int c) override;

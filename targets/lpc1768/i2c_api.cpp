@@ -12,6 +12,11 @@
 
 using namespace lpc1768;
 
+// The hardware layer's I2C names are the addresses of the register blocks.
+static_assert(static_cast<uint32_t>(I2C_0) == I2C0_BASE && static_cast<uint32_t>(I2C_1) == I2C1_BASE &&
+                  static_cast<uint32_t>(I2C_2) == I2C2_BASE,
+              "I2CName follows the register map");
+
 namespace {
 
 constexpr PeripheralClock kI2cs[] = {

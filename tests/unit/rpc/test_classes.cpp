@@ -25,7 +25,7 @@ rpc_class* Probe::get_rpc_class() {
     return &c;
 }
 
-const rpc_method Recorder::methods[] = {
+const rpc_method Recorder::rpc_methods[] = {
     {"touch", &rpc_method_caller<Recorder, &Recorder::touch>},
     {"count", &rpc_method_caller<int, Recorder, &Recorder::count>},
     {"ratio", &rpc_method_caller<float, Recorder, &Recorder::ratio>},

@@ -53,9 +53,9 @@ public:
         return static_cast<int>(last_text.size());
     }
 
-    const rpc_method* get_rpc_methods() override { return methods; }
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
     static rpc_class* get_rpc_class();
-    static const rpc_method methods[];
+    static const rpc_method rpc_methods[];
 
     int touches = 0;
     int first = -100;
