@@ -9,10 +9,6 @@ namespace sim {
 
 using namespace lpc1768;
 
-struct Board::Model : BoardState {
-    using BoardState::BoardState;
-};
-
 namespace {
 
 bool valid_access(uint32_t address, unsigned size) {
@@ -23,7 +19,7 @@ uint32_t lane_mask(unsigned size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 *
 
 // Runs `body` under the lock, then delivers what it left for the outside.
 template <typename Body>
-auto locked(BoardState& state, Body body) {
+auto locked(Board::Model& state, Body body) {
     std::unique_lock<std::mutex> lock(state.mutex);
     if constexpr (std::is_void_v<decltype(body(lock))>) {
         body(lock);

@@ -91,8 +91,10 @@ public:
     // record the probe's `uart N sent` takes.
     std::vector<SentByte> take_uart_sent(unsigned uart);
 
-private:
+    // What the board holds. Only the model's own files see inside (sim/BoardModel.h).
     struct Model;
+
+private:
     std::unique_ptr<Model> model_;
 };
 

@@ -52,11 +52,10 @@ struct Notices {
     void deliver() const;
 };
 
-// Board::Model is this state; it is spelled out here so that the probe can reach it.
-struct BoardState {
-    explicit BoardState(BoardOptions options);
-    BoardState(const BoardState&) = delete;
-    BoardState& operator=(const BoardState&) = delete;
+struct Board::Model {
+    explicit Model(BoardOptions options);
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
 
     std::mutex mutex;
     std::condition_variable changed;  // input arrived, the FIFO drained, or the board halted
@@ -109,7 +108,7 @@ struct EngineReadings {
 };
 
 // The probe's text contract over a locked board.
-std::string answer_probe(BoardState& board, const std::string& request, const EngineReadings& readings);
+std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings);
 
 }  // namespace sim
 

@@ -69,7 +69,7 @@ std::string rest_after_words(const std::string& text, unsigned count) {
     return text.substr(at + 1);
 }
 
-std::string answer_uart(BoardState& board, const std::vector<std::string>& w, const std::string& request) {
+std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, const std::string& request) {
     auto index = parse_decimal(w.size() > 1 ? w[1] : "", board.uarts.size() - 1);
     if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent";
     Uart& uart = board.uarts[*index];
@@ -88,7 +88,7 @@ std::string answer_uart(BoardState& board, const std::vector<std::string>& w, co
     return "error: usage: uart N baud|send TEXT|sent";
 }
 
-std::string answer_spi(BoardState& board, const std::vector<std::string>& w) {
+std::string answer_spi(Board::Model& board, const std::vector<std::string>& w) {
     auto index = parse_decimal(w.size() > 1 ? w[1] : "", board.spi_devices.size() - 1);
     if (!index || w.size() < 3) return "error: usage: spi N reply HEX...|log";
     SpiDevice& device = board.spi_devices[*index];
@@ -110,7 +110,7 @@ std::string answer_spi(BoardState& board, const std::vector<std::string>& w) {
     return "error: usage: spi N reply HEX...|log";
 }
 
-std::string answer_pin(BoardState& board, const std::vector<std::string>& w) {
+std::string answer_pin(Board::Model& board, const std::vector<std::string>& w) {
     auto pin = parse_pin(w.size() > 1 ? w[1] : "");
     if (!pin) return "error: bad pin";
     const std::string& verb = w[0];
@@ -147,7 +147,7 @@ std::string heap_answer(const std::optional<HeapMark>& heap) {
 
 }  // namespace
 
-std::string answer_probe(BoardState& board, const std::string& request, const EngineReadings& readings) {
+std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings) {
     std::vector<std::string> w = words(request);
     if (w.empty()) return "error: empty request";
     const std::string& verb = w[0];

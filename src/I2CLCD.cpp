@@ -21,8 +21,8 @@ const unsigned char kSecondLine = 0xC0;            // cursor to address 0x40
 
 const int kPowerOnWaitMs = 40;
 const int kFollowerWaitMs = 200;
+// How long the display takes to clear; init waits it in microseconds, clear in milliseconds.
 const int kClearWaitUs = 2000;
-const int kClearWaitMs = 2;
 
 const int kLineLength = 16;
 // The cursor runs through both lines every 32 positions.
@@ -88,5 +88,5 @@ void I2CLCD::write(const char* ch) {
 void I2CLCD::clear() {
     write(kControlCommand, kClearDisplay);
     chCount = 0;
-    wait_ms(kClearWaitMs);
+    wait_ms(kClearWaitUs / 1000);
 }

@@ -3,9 +3,8 @@
 
 namespace kestrevane {
 
-// Registers every class a command can create, each in front of the class list, so that the
-// listing reads Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut
-// DigitalIn AnalogOut AnalogIn Base. Once per run: a second registration would loop the list.
+// Registers every class a command can create, each in front of the class list, so the listing
+// shows them in the reverse of the order here. Calling it again changes nothing.
 void register_rpc_classes();
 
 }  // namespace kestrevane

@@ -20,7 +20,8 @@ FileHandle* filehandles[kFileHandleCount];
 
 namespace {
 
-enum { kConsoleBaud = 9600 };
+// The console UART's rate after the standard descriptors' first use re-initialises it.
+enum { kStandardStreamsBaud = 9600 };
 
 serial_t console_uart;
 
@@ -39,7 +40,7 @@ int standard_descriptor(const char* name) {
 void open_console_uart() {
     console_uart = serial_init(USBTX, USBRX);
     serial_format(console_uart, 8, ParityNone, 1);
-    serial_baud(console_uart, kConsoleBaud);
+    serial_baud(console_uart, kStandardStreamsBaud);
 }
 
 int free_entry() {

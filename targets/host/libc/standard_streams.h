@@ -4,7 +4,7 @@
 namespace host {
 
 // Rebinds stdin, stdout and stderr to the binding's descriptors 0, 1 and 2 (the console UART),
-// buffered as newlib buffers them on the chip: stdin and stdout by line, stderr not at all.
+// buffered as the chip's start-up leaves them: stdin by line, stdout and stderr not at all.
 // kv_host_libc does this before any static constructor; afterwards the process's own output
 // must use the OS descriptors (write(1, ...)), not stdout.
 void bind_standard_streams();

@@ -12,19 +12,16 @@
 #include "rpc/Base.h"
 #include "rpc/rpc.h"
 #include "sim/Board.h"
+#include "src/rpc_classes.h"
 #include "targets/host/host_board.h"
 #include "targets/lpc1768/system_clock.h"
 
 namespace kestrevane::testing {
 
-// The board's classes, registered once for the whole test program: registering a class
-// twice would make the class list circular.
-void register_interface_classes();
-
 class BoardTest : public ::testing::Test {
 protected:
     BoardTest() {
-        register_interface_classes();
+        register_rpc_classes();  // again for every case: a second registration changes nothing
         host::use_board(board_.get());
         SystemInit();  // as at reset: the hardware layer counts on the 96 MHz core clock
     }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -251,11 +252,19 @@ TEST(WriteResult, FormatsEachType) {
     }
 }
 
-TEST(WriteResult, NullBufferIsLeftAlone) {
-    write_result<int>(7, nullptr);
-    write_result<float>(1.0f, nullptr);
-    write_result<unsigned short>(1, nullptr);
-    write_result<const char*>("x", nullptr);
+// A null result means that no answer is wanted: a write through it would stop the process
+// with a signal, so the child must end normally.
+TEST(WriteResultDeathTest, NullBufferIsLeftAlone) {
+    EXPECT_EXIT(
+        {
+            write_result<int>(7, nullptr);
+            write_result<float>(1.0f, nullptr);
+            write_result<unsigned short>(1, nullptr);
+            write_result<const char*>("x", nullptr);
+            write_result<const char*>(nullptr, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

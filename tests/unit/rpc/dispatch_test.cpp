@@ -90,6 +90,24 @@ TEST_F(RpcTest, FullListingPutsObjectsNewestFirstBeforeTheClasses) {
     EXPECT_EQ(run("\n"), std::string("t led ") + kClassListing);
 }
 
+// Registering again, one class or all of them, must leave the list as it was: a record put in
+// front of the list a second time would close it into a loop that every listing then runs
+// round for ever. The walk from the head stops after a bound, so a loop shows as a failure.
+TEST_F(RpcTest, RegisteringAClassAgainLeavesTheClassListAsItWas) {
+    Base::add_rpc_class<Probe>();
+    Base::add_rpc_class<Raw>();
+    register_test_classes();
+
+    std::string names;
+    int walked = 0;
+    for (const rpc_class* record = Raw::get_rpc_class(); record != nullptr && walked < 20;
+         record = record->next, ++walked) {
+        names += (names.empty() ? "" : " ") + std::string(record->name);
+    }
+    ASSERT_EQ(names, kClassListing);
+    EXPECT_EQ(run("\n"), kClassListing);
+}
+
 TEST_F(RpcTest, ObjectNamedLikeAClassHidesIt) {
     ASSERT_EQ(run("/Probe/new p5 Probe\n"), "Probe");
     EXPECT_EQ(run("/Probe\n"), "write read delete");

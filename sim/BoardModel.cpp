@@ -24,7 +24,7 @@ uint32_t convert(double volts) {
 
 }  // namespace
 
-BoardState::BoardState(BoardOptions board_options)
+Board::Model::Model(BoardOptions board_options)
     : clock(board_options.virtual_clock),
       gpio([this](unsigned port) { return nets.port_levels(port); }),
       pwm(clock, system),
@@ -69,7 +69,7 @@ BoardState::BoardState(BoardOptions board_options)
     shown = display.visible();
 }
 
-Peripheral* BoardState::block_at(uint32_t address, uint32_t& offset) {
+Peripheral* Board::Model::block_at(uint32_t address, uint32_t& offset) {
     auto after = blocks.upper_bound(address);
     if (after == blocks.begin()) return nullptr;
     auto found = std::prev(after);
@@ -77,7 +77,7 @@ Peripheral* BoardState::block_at(uint32_t address, uint32_t& offset) {
     return offset < found->second.first ? found->second.second : nullptr;
 }
 
-void BoardState::halt(int status, const std::string& report) {
+void Board::Model::halt(int status, const std::string& report) {
     if (halted) return;
     halted = true;
     halt_status = status;
@@ -85,14 +85,14 @@ void BoardState::halt(int status, const std::string& report) {
     changed.notify_all();
 }
 
-void BoardState::fault(const char* access, uint32_t address, unsigned size, const char* why) {
+void Board::Model::fault(const char* access, uint32_t address, unsigned size, const char* why) {
     char report[96];
     std::snprintf(report, sizeof report, "fault: %s of %u bytes at 0x%08X (%s)", access, size,
                   static_cast<unsigned>(address), why);
     halt(kFaultStatus, report);
 }
 
-void BoardState::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
+void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     if (!uart.polling_idle()) return;
     if (uart.index() == 0 && console_closed) {
         halt(0, "");
@@ -101,14 +101,14 @@ void BoardState::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
 }
 
-void BoardState::note_display() {
+void Board::Model::note_display() {
     auto now = display.visible();
     if (now == shown) return;
     shown = now;
     notices.display = now;
 }
 
-Notices BoardState::take_notices() {
+Notices Board::Model::take_notices() {
     Notices taken = std::move(notices);
     notices = Notices{};
     if (taken.console.empty() && !taken.display && !taken.halt) return taken;
