@@ -37,7 +37,7 @@ struct Text {
     bool holds(const char* p) const { return p >= begin && p <= end; }
 };
 
-bool port_pin_or_nc(PinName pin) {
+bool is_port_pin_or_nc(PinName pin) {
     if (pin == NC) return true;
     const uint32_t value = static_cast<uint32_t>(pin);
     return value >= kFirstPortPin && value < kFirstPortPin + kPortPinCount;
@@ -63,7 +63,7 @@ void decode_at(const Text& text, const char* at, char* result) {
 
     const PinName pin = parse_arg<PinName>(at, &next);
     require(text.holds(next), "pin cursor left the text");
-    require(port_pin_or_nc(pin), "pin neither a port pin nor NC");
+    require(is_port_pin_or_nc(pin), "pin neither a port pin nor NC");
 
     const char* string = parse_arg<const char*>(at, &next);
     if (string != nullptr) {

@@ -98,6 +98,4 @@ int Stream::fsync() { return 0; }
 
 long Stream::flen() { return 0; }
 
-const rpc_method* Stream::get_rpc_methods() { return rpc_methods; }
-
 }  // namespace kestrevane

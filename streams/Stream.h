@@ -34,7 +34,7 @@ public:
     int fsync() override;
     long flen() override;
 
-    const rpc_method* get_rpc_methods() override;
+    const rpc_method* get_rpc_methods() override { return rpc_methods; }
     static const rpc_method rpc_methods[];
 
 protected:
