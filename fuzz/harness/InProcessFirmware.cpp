@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/harness/class_list.h"
 #include "fuzz/harness/lost_allocations.h"
 #include "fuzz/harness/seam_guard.h"
 #include "rpc/rpc.h"
+#include "src/rpc_classes.h"
 #include "streams/stdio.h"
 #include "targets/host/host_board.h"
 #include "targets/host/libc/standard_streams.h"
@@ -59,7 +59,7 @@ InProcessFirmware::InProcessFirmware() {
     // As on the chip, the firmware's standard streams are the console UART; this process
     // reports on the descriptors themselves.
     host::bind_standard_streams();
-    register_classes_once();
+    kestrevane::register_rpc_classes();
     fresh_board();
 }
 
