@@ -1,7 +1,8 @@
 #ifndef KESTREVANE_HAL_REGISTER_SEAM_H
 #define KESTREVANE_HAL_REGISTER_SEAM_H
 
-/* The one way the hardware layer (and the digital pin classes) reach a register.
+/* The one way the hardware layer reaches a register (the digital pin classes reach theirs
+ * through gpio_read and gpio_write).
  *
  * Every backend provides, with these exact names and types:
  *   uint8_t  reg_read8 (uint32_t address);   void reg_write8 (uint32_t address, uint8_t  value);
