@@ -54,7 +54,7 @@ void SPI::aquire() {
     _owner = this;
 }
 
-const rpc_method SPI::rpc_methods[] = {
+const rpc_method SPI::methods[] = {
     {"format", &rpc_method_caller<SPI, int, int, &SPI::format>},
     {"frequency", &rpc_method_caller<SPI, int, &SPI::frequency>},
     {"write", &rpc_method_caller<int, SPI, int, &SPI::write>},

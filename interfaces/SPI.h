@@ -13,9 +13,9 @@ namespace kestrevane {
 class SPI : public Base {
 public:
     static rpc_class* get_rpc_class() { return &rpc_record; }
-    const rpc_method* get_rpc_methods() override { return rpc_methods; }
+    const rpc_method* get_rpc_methods() override { return methods; }
     static rpc_class rpc_record;
-    static const rpc_method rpc_methods[];
+    static const rpc_method methods[];
 
     SPI(PinName mosi, PinName miso, PinName sclk, const char* name = nullptr);
 

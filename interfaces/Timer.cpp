@@ -35,7 +35,7 @@ int Timer::read_ms() { return read_us() / 1000; }
 
 float Timer::read() { return static_cast<float>(read_us()) / 1000000.0f; }
 
-const rpc_method Timer::rpc_methods[] = {
+const rpc_method Timer::methods[] = {
     {"start", &rpc_method_caller<Timer, &Timer::start>},
     {"stop", &rpc_method_caller<Timer, &Timer::stop>},
     {"reset", &rpc_method_caller<Timer, &Timer::reset>},

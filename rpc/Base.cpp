@@ -21,7 +21,7 @@ rpc_class Base::_base_class = {"Base", Base::_base_funcs, nullptr};
 // Constant-initialised, so Base is in the class list before any constructor runs.
 rpc_class* Base::_classes = &Base::_base_class;
 
-const rpc_method Base::rpc_methods[] = {
+const rpc_method Base::methods[] = {
     {"delete", &rpc_method_caller<Base, &Base::delete_self>},
     rpc_method_end(),
 };
@@ -62,7 +62,7 @@ Base::~Base() {
     }
 }
 
-const rpc_method* Base::get_rpc_methods() { return rpc_methods; }
+const rpc_method* Base::get_rpc_methods() { return methods; }
 
 void Base::register_object(const char* name) {
     if (name == nullptr) {

@@ -68,7 +68,7 @@ public:
     static Base* _head;
 
 private:
-    static const rpc_method rpc_methods[];
+    static const rpc_method methods[];
     static const rpc_function _base_funcs[];
     static rpc_class _base_class;
     static rpc_class* _classes;

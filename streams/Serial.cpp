@@ -28,7 +28,7 @@ const char* Serial::construct_with_stream(PinName tx, PinName rx, const char* na
     return "";
 }
 
-const rpc_method Serial::rpc_methods[] = {
+const rpc_method Serial::methods[] = {
     {"baud", &rpc_method_caller<Serial, int, &Serial::baud>},
     {"readable", &rpc_method_caller<int, Serial, &Serial::readable>},
     {"writeable", &rpc_method_caller<int, Serial, &Serial::writeable>},
