@@ -1,0 +1,16 @@
+"""Scripting a Kestrevane board from Python: a real board on its serial port, or a virtual
+one (Board.sim(), Board.emu()) with its probe."""
+
+from .arguments import Pin
+from .board import Board
+from .errors import (BoardStopped, GarbledAnswer, KestrevaneError, LineRefused, NoAnswer, NotKestrevane,
+                     ProbeError)
+from .probe import Probe, SpiFrame
+from .proxies import Answer
+from .serial_port import find_port
+from .text import MAX_LINE_LENGTH
+
+__version__ = "0.1.0"
+
+__all__ = ["Answer", "Board", "BoardStopped", "GarbledAnswer", "KestrevaneError", "LineRefused", "MAX_LINE_LENGTH",
+           "NoAnswer", "NotKestrevane", "Pin", "Probe", "ProbeError", "SpiFrame", "find_port"]

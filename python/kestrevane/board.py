@@ -1,0 +1,191 @@
+"""A Kestrevane board: a real one on its serial port, or a virtual one run here."""
+
+import os
+import time
+from pathlib import Path
+
+from .board_process import BoardProcess
+from .errors import GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
+from .proxies import Answer, ClassProxy, ObjectProxy
+from .serial_port import SerialPort, find_port
+from .text import decode_text, line_bytes, split_listing
+
+IMAGE_NAME = "Kestrevane_I2cLcd.elf"
+_CLOCKS = ("real", "virtual")
+
+
+def bin_directory():
+    """Where Board.sim() and Board.emu() find the engines and the image: $KESTREVANE_BIN, else
+    the build/bin of the repository this package lies in."""
+    return Path(os.environ.get("KESTREVANE_BIN") or Path(__file__).resolve().parents[2] / "build" / "bin")
+
+
+class Board:
+    """One command line out, exactly one answer line back; the timeout (seconds, for each
+    answer from the moment its line is sent) is the only clock.
+
+    The board's classes are attributes: board.DigitalOut("LED1", name="led") makes an object
+    and returns its proxy, whose methods are the ones the object lists."""
+
+    def __init__(self, port=None, baud=115200, timeout=2.0):
+        """Opens a real board on `port` (else $KESTREVANE_PORT, else the only /dev/ttyACM*) and
+        checks that it answers as a Kestrevane board."""
+        device = find_port(port or os.environ.get("KESTREVANE_PORT"))
+        self._connect(SerialPort(device, baud), None, timeout)
+
+    @classmethod
+    def sim(cls, engine=None, clock="real", timeout=2.0):
+        """A virtual board: the firmware compiled for this machine (kestrevane-sim)."""
+        return cls._start(engine or bin_directory() / "kestrevane-sim", [], clock, timeout)
+
+    @classmethod
+    def emu(cls, image=None, engine=None, clock="real", timeout=2.0):
+        """A virtual board: the firmware image a user flashes, run in the CPU emulator
+        (kestrevane-emu); the image is build/bin's unless given."""
+        image = str(image or bin_directory() / IMAGE_NAME)
+        if not os.access(image, os.R_OK):
+            raise KestrevaneError(f"no image {image}")
+        return cls._start(engine or bin_directory() / "kestrevane-emu", [image], clock, timeout)
+
+    @classmethod
+    def _start(cls, engine, arguments, clock, timeout):
+        if clock not in _CLOCKS:
+            raise ValueError(f"clock is 'real' or 'virtual', not {clock!r}")
+        process = BoardProcess(str(engine), ["--clock", clock, *arguments], timeout)
+        try:
+            probe = process.wait_until_serving(time.monotonic() + timeout, timeout)
+        except BaseException:
+            process.close()
+            raise
+        board = cls.__new__(cls)
+        board._connect(process, probe, timeout)
+        return board
+
+    def _connect(self, transport, probe, timeout):
+        self._transport = transport
+        self._probe = probe
+        self.timeout = timeout
+        self._received = b""
+        self._closed = False
+        self._generation = 0  # moves on at every clear(): older proxies name nothing
+        try:
+            self._classes = self._read_classes()
+        except BaseException:
+            self.close()
+            raise
+
+    def _read_classes(self):
+        # A lone line feed is answered by the full listing, which changes nothing and ends
+        # with the class Base: that proves a Kestrevane board is there.
+        try:
+            listing = self.call("")
+        except NoAnswer:
+            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: no answer to a lone line feed "
+                                f"within {self.timeout:g} s") from None
+        except GarbledAnswer as error:
+            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board, or not at this speed: {error}") from None
+        if listing.split(" ")[-1] != "Base":
+            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: it answered {str(listing)!r} "
+                                "to a lone line feed")
+        # The full listing is the objects, then the classes; a name may hold blanks, so the
+        # objects' own listing is cut off as a whole rather than counted word by word.
+        objects = self.call("/Base/objects")
+        if objects and listing.startswith(objects + " "):
+            listing = listing[len(objects) + 1:]
+        return tuple(split_listing(listing))
+
+    @property
+    def port_name(self):
+        """The device path, or the engine's name."""
+        return self._transport.name
+
+    @property
+    def probe(self):
+        """The probe of a virtual board."""
+        if self._probe is None:
+            raise KestrevaneError("only a virtual board (Board.sim(), Board.emu()) has a probe")
+        return self._probe
+
+    def call(self, line):
+        """Sends `line` (without its line feed) and returns the answer (without its line feed).
+
+        LineRefused for a line the board cannot take as one command (nothing is sent),
+        NoAnswer (a TimeoutError) when no answer comes in time, GarbledAnswer for an answer
+        that is not text, BoardStopped when the board went away."""
+        data = line_bytes(line)
+        if self._closed:
+            raise KestrevaneError(f"the board on {self.port_name} is closed")
+        # In step, nothing is waiting here; anything that is belongs to a command that timed out.
+        self._transport.discard_pending()
+        self._received = b""
+        deadline = time.monotonic() + self.timeout
+        if not self._transport.send(data + b"\n", deadline):
+            raise self._no_answer(line)
+        return Answer(self._read_answer(line, deadline), line)
+
+    def _read_answer(self, line, deadline):
+        while True:
+            answer, newline, rest = self._received.partition(b"\n")
+            if newline:
+                self._received = rest
+                text = decode_text(answer)
+                if text is None:
+                    raise self._garbled()
+                return text
+            data = self._transport.receive(deadline)
+            if data is None:
+                raise self._transport.stopped(self._received.decode("utf-8", errors="replace"))
+            if not data:
+                if decode_text(self._received) is None:
+                    raise self._garbled()
+                raise self._no_answer(line)
+            self._received += data
+
+    def _no_answer(self, line):
+        return NoAnswer(f"no answer to {line!r} from {self.port_name} within {self.timeout:g} s")
+
+    def _garbled(self):
+        baud = getattr(self._transport, "baud", 115200)
+        return GarbledAnswer(f"the answer from {self.port_name} is not text: most likely a baud-rate mismatch "
+                             f"(this end runs at {baud} baud; after a fatal stop or a new Serial on USBTX/USBRX "
+                             "the board sends at 9600)")
+
+    def classes(self):
+        """The registered classes, in the board's order (Base last)."""
+        return list(self._classes)
+
+    def objects(self):
+        """The names of the objects made by command, newest first."""
+        return split_listing(self.call("/Base/objects"))
+
+    def clear(self):
+        """Removes every object made by command; their proxies name nothing any more."""
+        self.call("/Base/clear")
+        self._generation += 1
+
+    def __getattr__(self, name):
+        # Only for names that are not attributes of the board itself: the board's classes.
+        if name.startswith("_") or name not in self.__dict__.get("_classes", ()):
+            raise AttributeError(f"no class {name!r} on this board; it lists: {' '.join(self.__dict__.get('_classes', ()))}")
+        return ClassProxy(self, name)
+
+    def _proxy(self, name, class_name):
+        return ObjectProxy(self, name, class_name, split_listing(self.call(f"/{name}")))
+
+    def close(self):
+        """Closes the connection; a virtual board's process ends."""
+        if self._closed:
+            return
+        self._closed = True
+        if self._probe is not None:
+            self._probe.close()
+        self._transport.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        self.close()
+
+    def __repr__(self):
+        return f"<Board on {self.port_name}{' (closed)' if self._closed else ''}>"

@@ -1,0 +1,120 @@
+"""python3 -m kestrevane: command lines or a script to a board, each answer on its own line."""
+
+import argparse
+import sys
+
+from . import __version__
+from .board import Board
+from .errors import KestrevaneError
+from .script import read_script
+from .text import line_bytes
+
+_DESCRIPTION = """\
+Sends each LINE to a Kestrevane board and prints each answer on its own line; with "run FILE",
+the lines of a script (# starts a comment). Every line is checked before the board is touched.
+"""
+
+_EPILOG = """\
+The board: --port DEV, else $KESTREVANE_PORT, else the only /dev/ttyACM*; or a virtual board
+with --sim or --emu [IMAGE], whose engines are taken from $KESTREVANE_BIN, else the repository's
+build/bin. Exit status: 0 when every line was answered, 1 when the board failed, 2 for bad usage.
+"""
+
+
+def _is_image(argument):
+    return argument.endswith((".elf", ".bin"))
+
+
+def _positive_number(text):
+    try:
+        value = float(text)
+    except ValueError:
+        value = 0.0
+    if not value > 0:
+        raise argparse.ArgumentTypeError(f"wants a positive number, not {text!r}")
+    return value
+
+
+def _positive_int(text):
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value <= 0:
+        raise argparse.ArgumentTypeError(f"wants a positive whole number, not {text!r}")
+    return value
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="python3 -m kestrevane", description=_DESCRIPTION, epilog=_EPILOG,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter,
+                                     usage="%(prog)s [options] LINE...\n       %(prog)s [options] run FILE")
+    parser.add_argument("--port", metavar="DEV", help="the board's serial device")
+    parser.add_argument("--baud", type=_positive_int, default=115200, metavar="N", help="the port's speed (default 115200)")
+    parser.add_argument("--timeout", type=_positive_number, default=2.0, metavar="S",
+                        help="seconds to wait for each answer (default 2)")
+    board = parser.add_mutually_exclusive_group()
+    board.add_argument("--sim", action="store_true", help="a virtual board: kestrevane-sim")
+    board.add_argument("--emu", nargs="?", const="", metavar="IMAGE",
+                       help="a virtual board: the firmware image (.elf or .bin; build/bin's by default) in kestrevane-emu")
+    parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
+    parser.add_argument("lines", nargs="*", metavar="LINE", help="a command line, such as /DigitalOut/new LED1 led")
+    return parser
+
+
+def _arguments(argv):
+    # --emu takes the next argument only when it is an image, so `--emu /Base/objects` sends a line.
+    out = []
+    for i, argument in enumerate(argv):
+        if argument == "--emu" and not (i + 1 < len(argv) and _is_image(argv[i + 1])):
+            argument = "--emu="
+        out.append(argument)
+    return out
+
+
+def _commands(parser, options):
+    """(where, line) pairs to send; `where` prefixes the errors of a script's lines."""
+    if options.lines[:1] == ["run"]:
+        if len(options.lines) != 2:
+            parser.error("run takes one FILE")
+        path = options.lines[1]
+        try:
+            with open(path, encoding="utf-8") as script:
+                text = script.read()
+        except (OSError, UnicodeDecodeError) as error:
+            raise KestrevaneError(f"cannot read {path}: {getattr(error, 'strerror', None) or error}") from None
+        return [(f"{path}:{number}: ", command) for number, command in read_script(text)]
+    if not options.lines:
+        parser.error("nothing to send")
+    return [("", line) for line in options.lines]
+
+
+def _connect(options):
+    if options.sim:
+        return Board.sim(timeout=options.timeout)
+    if options.emu is not None:
+        return Board.emu(options.emu or None, timeout=options.timeout)
+    return Board(options.port, options.baud, options.timeout)
+
+
+def main(argv=None):
+    parser = _parser()
+    options = parser.parse_args(_arguments(sys.argv[1:] if argv is None else argv))
+    if options.port and (options.sim or options.emu is not None):
+        parser.error("--port and a virtual board (--sim, --emu) exclude each other")
+    where = ""
+    try:
+        commands = _commands(parser, options)
+        # Everything that can be refused is refused before the board is touched.
+        for where, line in commands:
+            line_bytes(line)
+        where = ""
+        with _connect(options) as board:
+            for where, line in commands:
+                print(board.call(line), flush=True)
+    except KestrevaneError as error:
+        print(f"kestrevane: {where}{error}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        return 130
+    return 0

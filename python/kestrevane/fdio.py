@@ -1,0 +1,52 @@
+"""Waiting on file descriptors with a deadline (time.monotonic() seconds)."""
+
+import math
+import os
+import select
+import time
+
+
+def wait_for(fds, events, deadline):
+    """The index of the first of `fds` (None entries are skipped) that is ready for `events`
+    (or has hung up) before `deadline`, or -1 when the deadline passes first."""
+    poller = select.poll()
+    index = {}
+    for i, fd in enumerate(fds):
+        if fd is not None:
+            poller.register(fd, events)
+            index[fd] = i
+    while True:
+        left = deadline - time.monotonic()
+        ready = poller.poll(max(0, math.ceil(left * 1000)))
+        if ready:
+            return min(index[fd] for fd, _ in ready)
+        if left <= 0:
+            return -1
+
+
+def wait_readable(fds, deadline):
+    return wait_for(fds, select.POLLIN, deadline)
+
+
+def read_now(fd):
+    """What `fd` holds now: bytes (empty when nothing is there), or None at its end."""
+    try:
+        data = os.read(fd, 4096)
+    except BlockingIOError:
+        return b""
+    except OSError:
+        return None
+    return data or None
+
+
+def write_all(fd, data, deadline):
+    """True once all of `data` is written, False when the deadline passes first. A reader
+    that has gone raises BrokenPipeError."""
+    view = memoryview(data)
+    while view:
+        try:
+            view = view[os.write(fd, view):]
+        except BlockingIOError:
+            if wait_for([fd], select.POLLOUT, deadline) < 0:
+                return False
+    return True

@@ -1,0 +1,94 @@
+"""python3 -m kestrevane, as a user without the C++ tool runs it."""
+
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from conftest import HANG_GUARD
+
+PYTHON_DIR = Path(__file__).resolve().parents[1]
+
+
+def kestrevane(*arguments):
+    return subprocess.run([sys.executable, "-m", "kestrevane", *arguments], cwd=PYTHON_DIR, capture_output=True,
+                          text=True, timeout=HANG_GUARD)
+
+
+def board_option(engine):
+    return "--sim" if engine == "sim" else "--emu"
+
+
+def test_a_script_runs_line_by_line(engine, tmp_path):
+    script = tmp_path / "blink.kv"
+    script.write_text("# blink the first LED\n"
+                      "/DigitalOut/new LED1 led\n"
+                      "\n"
+                      "/led/write 1   # on\n"
+                      "/led/read\n"
+                      '/Timer/new "my timer"\n'
+                      "/Base/objects\n")
+    run = kestrevane(board_option(engine), "run", str(script))
+    assert (run.returncode, run.stderr) == (0, "")
+    assert run.stdout == "led\n\n1\nmy timer\nmy timer led\n"
+
+
+def test_lines_from_the_command_line(engine):
+    run = kestrevane(board_option(engine), "/Timer/new t", "/t", "/nosuch")
+    assert (run.returncode, run.stdout) == (0, "t\nstart stop reset read read_ms read_us delete\n\n")
+
+
+def test_an_image_may_follow_emu(bin_dir):
+    run = kestrevane("--emu", str(bin_dir / "Kestrevane_I2cLcd.bin"), "/Base")
+    assert (run.returncode, run.stdout) == (0, "clear objects\n")
+
+
+def test_a_refused_script_line_is_named_before_the_board_is_touched(engine, tmp_path):
+    script = tmp_path / "long.kv"
+    script.write_text("/DigitalOut/new LED1 led\n/Timer/new " + "x" * 250 + "\n")
+    run = kestrevane(board_option(engine), "run", str(script))
+    assert run.returncode == 1 and run.stdout == ""
+    assert run.stderr == f"kestrevane: {script}:2: the line has 261 characters; the board takes at most 254 in one command\n"
+
+
+def test_a_fatal_stop_ends_the_run_with_the_line_and_the_message(engine, tmp_path):
+    script = tmp_path / "fatal.kv"
+    script.write_text("/DigitalOut/new LED1 led\n/AnalogIn/new p5\n/led/read\n")
+    run = kestrevane(board_option(engine), "run", str(script))
+    assert (run.returncode, run.stdout) == (1, "led\n")
+    assert run.stderr == (f"kestrevane: {script}:2: kestrevane-{engine} stopped (status 1): "
+                          "pinmap not found for peripheral\n")
+
+
+@pytest.mark.parametrize("arguments, message", [
+    ([], "nothing to send"),
+    (["--sim", "run"], "run takes one FILE"),
+    (["--sim", "--emu", "/Base"], "not allowed with argument"),
+    (["--port", "/dev/ttyACM0", "--sim", "/Base"], "--port and a virtual board"),
+    (["--timeout", "0", "--sim", "/Base"], "wants a positive number"),
+    (["--bogus", "/Base"], "unrecognized arguments: --bogus"),
+])
+def test_bad_usage_is_status_2_with_one_error_line(arguments, message):
+    run = kestrevane(*arguments)
+    assert run.returncode == 2 and run.stdout == ""
+    assert message in run.stderr.splitlines()[-1]
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (["--sim", "run", "/nonexistent/script.kv"], "kestrevane: cannot read /nonexistent/script.kv: No such file"),
+    (["--port", "/nonexistent/tty", "/Base"], "kestrevane: cannot open /nonexistent/tty: No such file"),
+    (["--sim", "a\nb"], "kestrevane: a command line cannot hold a line feed"),
+])
+def test_failures_are_status_1_with_one_error_line(arguments, message):
+    run = kestrevane(*arguments)
+    assert run.returncode == 1 and run.stdout == ""
+    assert run.stderr.startswith(message) and run.stderr.count("\n") == 1
+
+
+def test_help_and_version():
+    help_run = kestrevane("--help")
+    assert help_run.returncode == 0
+    assert "run FILE" in help_run.stdout and "KESTREVANE_PORT" in help_run.stdout
+    version_run = kestrevane("--version")
+    assert version_run.returncode == 0 and version_run.stdout.startswith("python3 -m kestrevane ")

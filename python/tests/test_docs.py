@@ -1,0 +1,69 @@
+"""docs/python.md runs as it reads: its >>> sessions in one namespace from top to bottom, its
+$ commands in one directory, on each engine (the page shows kestrevane-sim)."""
+
+import doctest
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+from kestrevane import Board
+from conftest import HANG_GUARD, REPOSITORY
+
+PAGE = REPOSITORY / "docs" / "python.md"
+BLOCK = re.compile(r"^```(pycon|console)\n(.*?)^```$", re.M | re.S)
+ON_EMU = {"Board.sim(": "Board.emu(", "kestrevane-sim": "kestrevane-emu", "--sim": "--emu"}
+
+
+def blocks(engine, kind):
+    """(line number, text) of each block of `kind`, as it reads for `engine`."""
+    page = PAGE.read_text()
+    for block in BLOCK.finditer(page):
+        if block.group(1) != kind:
+            continue
+        text = block.group(2)
+        if engine == "emu":
+            for sim, emu in ON_EMU.items():
+                text = text.replace(sim, emu)
+        yield page.count("\n", 0, block.start()) + 1, text
+
+
+def test_the_sessions_run_as_shown(engine):
+    parser = doctest.DocTestParser()
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    report = []
+    namespace = {}
+    boards = []
+    try:
+        for line, text in blocks(engine, "pycon"):
+            test = parser.get_doctest(text, namespace, f"{PAGE.name}:{line}", str(PAGE), line)
+            runner.run(test, out=report.append, clear_globs=False)
+            namespace = test.globs
+            boards += [value for value in namespace.values() if isinstance(value, Board)]
+    finally:
+        for board in boards:
+            board.close()
+    assert runner.tries > 0 and runner.failures == 0, "".join(report)
+
+
+def console_steps(text):
+    """Each `$ command` with the output shown under it."""
+    steps = []
+    for line in text.splitlines():
+        if line.startswith("$ "):
+            steps.append((line[2:], []))
+        else:
+            steps[-1][1].append(line)
+    return [(command, "".join(out + "\n" for out in output)) for command, output in steps]
+
+
+def test_the_commands_print_what_is_shown(engine, tmp_path):
+    environment = dict(os.environ, PYTHONPATH=str(Path(__file__).resolve().parents[1]))
+    for line, text in blocks(engine, "console"):
+        for command, shown in console_steps(text):
+            # Debian's python3, the one with pyserial, whatever python3 the PATH finds first.
+            command = re.sub(r"^python3 ", sys.executable + " ", command)
+            run = subprocess.run(["bash", "-c", command], cwd=tmp_path, env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, timeout=HANG_GUARD)
+            assert run.stdout == shown, f"{PAGE.name}:{line}: {command}"
