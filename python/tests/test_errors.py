@@ -62,6 +62,8 @@ def test_a_closed_board_refuses_calls(engine):
 def test_the_probe_names_what_it_refuses(board):
     with pytest.raises(ProbeError, match="probe request 'level p99': bad pin"):
         board.probe.level("p99")
+    with pytest.raises(LineRefused):
+        board.probe.request("level p5\nlevel p6")
     with pytest.raises(ValueError):
         board.probe.drive("p5", 2)
     with pytest.raises(ValueError):

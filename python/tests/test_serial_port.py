@@ -7,7 +7,7 @@ import threading
 
 import pytest
 
-from kestrevane import Board, BoardStopped, KestrevaneError, NotKestrevane
+from kestrevane import Board, BoardStopped, GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
 
 
 def test_a_board_on_a_serial_port(pty_board):
@@ -33,7 +33,9 @@ def test_a_fatal_stop_on_a_serial_port_raises_board_stopped(pty_board):
     with Board(port=pty_board.device, timeout=60) as board:
         with pytest.raises(BoardStopped, match="has gone \\(board unplugged or reset\\?\\)") as stop:
             board.AnalogIn("p5")
-        assert stop.value.message == "pinmap not found for peripheral"
+        # The engine closes its pseudo-terminal as it ends, which may cut off what was not read
+        # yet: what arrived is the start of the message.
+        assert "pinmap not found for peripheral".startswith(stop.value.message)
 
 
 def test_a_port_that_cannot_be_opened_says_why(tmp_path):
@@ -46,13 +48,14 @@ def test_a_port_that_cannot_be_opened_says_why(tmp_path):
 
 
 class FakeDevice:
-    """A pseudo-terminal whose far end answers each line it receives with `answer`."""
+    """A pseudo-terminal whose far end answers the lines it receives with `answers` in turn
+    (the last one again for every further line; None says nothing)."""
 
-    def __init__(self, answer):
+    def __init__(self, *answers):
         # The far end keeps its own hold on the device, so that its side never sees a hang-up.
         self._master, self._slave = os.openpty()
         self.device = os.ttyname(self._slave)
-        self._answer = answer
+        self._answers = list(answers)
         self._stop_read, self._stop_write = os.pipe()
         self._thread = threading.Thread(target=self._serve)
         self._thread.start()
@@ -62,9 +65,10 @@ class FakeDevice:
             ready, _, _ = select.select([self._master, self._stop_read], [], [])
             if self._stop_read in ready:
                 return
-            received = os.read(self._master, 1024)
-            if self._answer is not None:
-                os.write(self._master, self._answer * received.count(b"\n"))
+            for _ in range(os.read(self._master, 1024).count(b"\n")):
+                answer = self._answers.pop(0) if len(self._answers) > 1 else self._answers[0]
+                if answer is not None:
+                    os.write(self._master, answer)
 
     def close(self):
         os.write(self._stop_write, b"x")
@@ -83,5 +87,24 @@ def test_a_device_that_is_no_kestrevane_board_is_refused_on_open(answer, message
     try:
         with pytest.raises(NotKestrevane, match=message):
             Board(port=device.device, timeout=0.5 if answer is None else 60)
+    finally:
+        device.close()
+
+
+LISTING = b"Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base\n"
+
+
+@pytest.mark.parametrize("answer, error, message", [
+    (b"\x80\x81garbled\n", GarbledAnswer, "is not text: most likely a baud-rate mismatch \\(this end runs at 115200"),
+    (b"\xf0\xf1", GarbledAnswer, "is not text"),  # noise without a line end
+    (None, NoAnswer, "no answer to '/led/read' from .* within 0.5 s"),
+])
+def test_a_board_that_stops_making_sense_midway(answer, error, message):
+    # The listing for the lone line feed, no objects, then the answer under test.
+    device = FakeDevice(LISTING, b"\n", answer)
+    try:
+        with Board(port=device.device, timeout=0.5) as board:
+            with pytest.raises(error, match=message):
+                board.call("/led/read")
     finally:
         device.close()
