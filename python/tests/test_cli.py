@@ -16,8 +16,8 @@ def kestrevane(*arguments):
                           text=True, timeout=HANG_GUARD)
 
 
-def board_option(engine):
-    return "--sim" if engine == "sim" else "--emu"
+def board_options(engine):
+    return ["--sim" if engine == "sim" else "--emu", "--timeout", str(HANG_GUARD)]
 
 
 def test_a_script_runs_line_by_line(engine, tmp_path):
@@ -29,25 +29,25 @@ def test_a_script_runs_line_by_line(engine, tmp_path):
                       "/led/read\n"
                       '/Timer/new "my timer"\n'
                       "/Base/objects\n")
-    run = kestrevane(board_option(engine), "run", str(script))
+    run = kestrevane(*board_options(engine), "run", str(script))
     assert (run.returncode, run.stderr) == (0, "")
     assert run.stdout == "led\n\n1\nmy timer\nmy timer led\n"
 
 
 def test_lines_from_the_command_line(engine):
-    run = kestrevane(board_option(engine), "/Timer/new t", "/t", "/nosuch")
+    run = kestrevane(*board_options(engine), "/Timer/new t", "/t", "/nosuch")
     assert (run.returncode, run.stdout) == (0, "t\nstart stop reset read read_ms read_us delete\n\n")
 
 
 def test_an_image_may_follow_emu(bin_dir):
-    run = kestrevane("--emu", str(bin_dir / "Kestrevane_I2cLcd.bin"), "/Base")
+    run = kestrevane("--timeout", str(HANG_GUARD), "--emu", str(bin_dir / "Kestrevane_I2cLcd.bin"), "/Base")
     assert (run.returncode, run.stdout) == (0, "clear objects\n")
 
 
 def test_a_refused_script_line_is_named_before_the_board_is_touched(engine, tmp_path):
     script = tmp_path / "long.kv"
     script.write_text("/DigitalOut/new LED1 led\n/Timer/new " + "x" * 250 + "\n")
-    run = kestrevane(board_option(engine), "run", str(script))
+    run = kestrevane(*board_options(engine), "run", str(script))
     assert run.returncode == 1 and run.stdout == ""
     assert run.stderr == f"kestrevane: {script}:2: the line has 261 characters; the board takes at most 254 in one command\n"
 
@@ -55,7 +55,7 @@ def test_a_refused_script_line_is_named_before_the_board_is_touched(engine, tmp_
 def test_a_fatal_stop_ends_the_run_with_the_line_and_the_message(engine, tmp_path):
     script = tmp_path / "fatal.kv"
     script.write_text("/DigitalOut/new LED1 led\n/AnalogIn/new p5\n/led/read\n")
-    run = kestrevane(board_option(engine), "run", str(script))
+    run = kestrevane(*board_options(engine), "run", str(script))
     assert (run.returncode, run.stdout) == (1, "led\n")
     assert run.stderr == (f"kestrevane: {script}:2: kestrevane-{engine} stopped (status 1): "
                           "pinmap not found for peripheral\n")

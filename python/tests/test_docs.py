@@ -29,7 +29,12 @@ def blocks(engine, kind):
         yield page.count("\n", 0, block.start()) + 1, text
 
 
-def test_the_sessions_run_as_shown(engine):
+def test_the_sessions_run_as_shown(engine, monkeypatch):
+    # The page's boards have the default timeout of 2 s; here they get the hang guard, so that
+    # a loaded machine cannot fail them.
+    start = Board._start.__func__
+    monkeypatch.setattr(Board, "_start", classmethod(
+        lambda cls, engine, arguments, clock, timeout: start(cls, engine, arguments, clock, HANG_GUARD)))
     parser = doctest.DocTestParser()
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     report = []
@@ -62,8 +67,10 @@ def test_the_commands_print_what_is_shown(engine, tmp_path):
     environment = dict(os.environ, PYTHONPATH=str(Path(__file__).resolve().parents[1]))
     for line, text in blocks(engine, "console"):
         for command, shown in console_steps(text):
-            # Debian's python3, the one with pyserial, whatever python3 the PATH finds first.
-            command = re.sub(r"^python3 ", sys.executable + " ", command)
+            # Debian's python3, the one with pyserial, whatever python3 the PATH finds first; and
+            # the hang guard for the default timeout of 2 s.
+            command = re.sub(r"^python3 -m kestrevane ", f"{sys.executable} -m kestrevane --timeout {HANG_GUARD} ",
+                             command)
             run = subprocess.run(["bash", "-c", command], cwd=tmp_path, env=environment, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True, timeout=HANG_GUARD)
             assert run.stdout == shown, f"{PAGE.name}:{line}: {command}"

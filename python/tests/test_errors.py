@@ -6,7 +6,7 @@ import stat
 import pytest
 
 from kestrevane import Board, BoardStopped, KestrevaneError, LineRefused, ProbeError
-from conftest import open_board
+from conftest import HANG_GUARD, open_board
 
 
 @pytest.mark.parametrize("make, message", [
@@ -90,7 +90,7 @@ def engine_script(tmp_path, body):
 def test_an_engine_that_ends_at_once_raises_board_stopped_with_its_complaint(tmp_path):
     engine = engine_script(tmp_path, "echo 'engine: cannot go on' >&2; exit 3")
     with pytest.raises(BoardStopped, match="engine stopped \\(status 3\\): engine: cannot go on"):
-        Board.sim(engine=engine, timeout=60)
+        Board.sim(engine=engine, timeout=HANG_GUARD)
 
 
 def test_an_engine_that_never_serves_is_given_up_and_ended(tmp_path):

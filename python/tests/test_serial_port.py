@@ -8,10 +8,11 @@ import threading
 import pytest
 
 from kestrevane import Board, BoardStopped, GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
+from conftest import HANG_GUARD
 
 
 def test_a_board_on_a_serial_port(pty_board):
-    with Board(port=pty_board.device, timeout=60) as board:
+    with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
         assert board.port_name == pty_board.device
         assert board.classes()[-1] == "Base"
         led = board.DigitalOut("LED1", name="led")
@@ -24,13 +25,13 @@ def test_a_board_on_a_serial_port(pty_board):
 
 def test_the_port_comes_from_kestrevane_port(pty_board, monkeypatch):
     monkeypatch.setenv("KESTREVANE_PORT", pty_board.device)
-    with Board(timeout=60) as board:
+    with Board(timeout=HANG_GUARD) as board:
         assert board.port_name == pty_board.device
         assert board.objects() == []
 
 
 def test_a_fatal_stop_on_a_serial_port_raises_board_stopped(pty_board):
-    with Board(port=pty_board.device, timeout=60) as board:
+    with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
         with pytest.raises(BoardStopped, match="has gone \\(board unplugged or reset\\?\\)") as stop:
             board.AnalogIn("p5")
         # The engine closes its pseudo-terminal as it ends, which may cut off what was not read
@@ -86,7 +87,7 @@ def test_a_device_that_is_no_kestrevane_board_is_refused_on_open(answer, message
     device = FakeDevice(answer)
     try:
         with pytest.raises(NotKestrevane, match=message):
-            Board(port=device.device, timeout=0.5 if answer is None else 60)
+            Board(port=device.device, timeout=0.5 if answer is None else HANG_GUARD)
     finally:
         device.close()
 
@@ -103,7 +104,8 @@ def test_a_board_that_stops_making_sense_midway(answer, error, message):
     # The listing for the lone line feed, no objects, then the answer under test.
     device = FakeDevice(LISTING, b"\n", answer)
     try:
-        with Board(port=device.device, timeout=0.5) as board:
+        with Board(port=device.device, timeout=HANG_GUARD) as board:
+            board.timeout = 0.5  # what does come, comes at once
             with pytest.raises(error, match=message):
                 board.call("/led/read")
     finally:
