@@ -166,7 +166,8 @@ class Board:
     def __getattr__(self, name):
         # Only for names that are not attributes of the board itself: the board's classes.
         if name.startswith("_") or name not in self.__dict__.get("_classes", ()):
-            raise AttributeError(f"no class {name!r} on this board; it lists: {' '.join(self.__dict__.get('_classes', ()))}")
+            classes = " ".join(self.__dict__.get("_classes", ()))
+            raise AttributeError(f"Board has no attribute {name!r}, and the board lists no such class (its classes: {classes})")
         return ClassProxy(self, name)
 
     def _proxy(self, name, class_name):
