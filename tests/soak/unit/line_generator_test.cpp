@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace kestrevane::testing {
 namespace {
 
 std::vector<soak::Step> steps(std::uint32_t seed, bool fatal_stops, int count) {
@@ -80,3 +81,4 @@ TEST(LineGeneratorTest, StreamsKeepTheRulesTheSoakReliesOn) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace kestrevane::testing {
 namespace {
 
 TEST(NormalizeNamesTest, OnlyGeneratedNamesAreRewritten) {
@@ -26,3 +27,4 @@ TEST(NormalizeNamesTest, OnlyGeneratedNamesAreRewritten) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

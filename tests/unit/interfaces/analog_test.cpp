@@ -3,12 +3,12 @@
 
 #include "interfaces/AnalogIn.h"
 #include "interfaces/AnalogOut.h"
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
-class AnalogTest : public BoardTest {
+class AnalogTest : public InterfacesTest {
 protected:
     // A voltage that the 12-bit converter reads as `result`, away from the rounding edges.
     void set_conversion_result(const std::string& pin, int result) {

@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
-class BusTest : public BoardTest {
+class BusTest : public InterfacesTest {
 protected:
     std::string levels(const std::vector<std::string>& pins) {
         std::string joined;

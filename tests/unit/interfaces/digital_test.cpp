@@ -3,12 +3,12 @@
 #include "interfaces/DigitalIn.h"
 #include "interfaces/DigitalInOut.h"
 #include "interfaces/DigitalOut.h"
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
-using DigitalTest = BoardTest;
+using DigitalTest = InterfacesTest;
 
 TEST_F(DigitalTest, NewDigitalOutAnswersItsNameAndDrivesThePin) {
     ASSERT_EQ(call("/DigitalOut/new LED1 led"), "led");

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
-using ListingTest = BoardTest;
+using ListingTest = InterfacesTest;
 
 TEST_F(ListingTest, ObjectsListTheirMethodsInTableOrder) {
     struct Case {

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "interfaces/PwmOut.h"
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
 constexpr long kTwentyMsTicks = 480000;  // 20 ms at 24 MHz
 
-class PwmTest : public BoardTest {
+class PwmTest : public InterfacesTest {
 protected:
     // The shared period (match register 0) and the match register of each channel 1..6.
     struct Match {

@@ -1,13 +1,13 @@
 #include <string>
 
 #include "interfaces/SPI.h"
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
 
 // Each frame in the SPI log reads "bits mode hz mosi miso"; the device loops MOSI back.
-class SpiTest : public BoardTest {
+class SpiTest : public InterfacesTest {
 protected:
     std::string log(int ssp) { return probe("spi " + std::to_string(ssp) + " log"); }
 };

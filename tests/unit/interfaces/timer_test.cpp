@@ -5,7 +5,7 @@
 
 #include "hal/us_ticker_api.h"
 #include "interfaces/Timer.h"
-#include "tests/unit/interfaces/board_fixture.h"
+#include "tests/unit/interfaces/interfaces_fixture.h"
 
 namespace kestrevane::testing {
 namespace {
@@ -42,7 +42,7 @@ std::string as_result(float value) {
     return text;
 }
 
-using TimerTest = BoardTest;
+using TimerTest = InterfacesTest;
 
 TEST_F(TimerTest, NewTimerIsStoppedAtZero) {
     ASSERT_EQ(call("/Timer/new t"), "t");

@@ -5,7 +5,7 @@
 
 #include "tests/unit/rpc/rpc_fixture.h"
 
-namespace kestrevane::test {
+namespace kestrevane::testing {
 namespace {
 
 class Adapters : public RpcTest {
@@ -124,4 +124,4 @@ TEST_F(Adapters, ConstructorAdaptersDecodePinsAndNameForEveryArgumentCount) {
 }
 
 }  // namespace
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing

@@ -8,7 +8,7 @@
 
 #include "rpc/rpc.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 // The text in a heap block of exactly its size, so a read past the NUL shows under ASan.
@@ -268,4 +268,4 @@ TEST(WriteResultDeathTest, NullBufferIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

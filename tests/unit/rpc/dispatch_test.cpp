@@ -4,7 +4,7 @@
 
 #include "tests/unit/rpc/rpc_fixture.h"
 
-namespace kestrevane::test {
+namespace kestrevane::testing {
 namespace {
 
 const char* const kClassListing = "Raw Layered Leaf Recorder Probe Base";
@@ -181,4 +181,4 @@ TEST_F(RpcTest, ListingsThatWouldOverflowStopAtTheLastWholeName) {
 }
 
 }  // namespace
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing

@@ -7,7 +7,7 @@
 
 #include "tests/unit/rpc/rpc_fixture.h"
 
-namespace kestrevane::test {
+namespace kestrevane::testing {
 namespace {
 
 TEST_F(RpcTest, NewAnswersTheGivenNameAndTheObjectIsReachedByIt) {
@@ -143,4 +143,4 @@ TEST_F(RpcTest, LookupMatchesWholeNamesOnly) {
 }
 
 }  // namespace
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing

@@ -9,7 +9,7 @@
 #include "rpc/rpc.h"
 #include "tests/unit/rpc/test_classes.h"
 
-namespace kestrevane::test {
+namespace kestrevane::testing {
 
 // Every test starts and ends with no objects made by "new".
 class RpcTest : public ::testing::Test {
@@ -37,6 +37,6 @@ protected:
     bool last_return = false;
 };
 
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing
 
 #endif

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrevane::test {
+namespace kestrevane::testing {
 
 int Probe::destroyed = 0;
 int Leaf::destroyed = 0;
@@ -130,4 +130,4 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new RegisterT
 
 }  // namespace
 
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing

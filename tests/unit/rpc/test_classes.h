@@ -7,7 +7,7 @@
 
 // Small classes shaped like the firmware's: each exercises one kind of table or adapter.
 // Registered once for the whole test program, in this order: Probe, Recorder, Leaf, Layered, Raw.
-namespace kestrevane::test {
+namespace kestrevane::testing {
 
 // A pin object: "new" with a pin and a name; "write", "read"; chains to Base.
 class Probe : public Base {
@@ -121,6 +121,6 @@ public:
 
 void register_test_classes();
 
-}  // namespace kestrevane::test
+}  // namespace kestrevane::testing
 
 #endif

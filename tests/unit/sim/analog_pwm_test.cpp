@@ -1,9 +1,9 @@
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-class AnalogTest : public BoardTest {
+class AnalogTest : public BoardModelTest {
 protected:
     // AD0.5 on P1.31 (p20).
     uint32_t convert() {
@@ -73,4 +73,4 @@ TEST_F(AnalogTest, PwmOutputFollowsTheDutyCycle) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -1,15 +1,15 @@
 #include <vector>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr uint32_t I2C = I2C2_BASE;
 constexpr uint8_t kDisplayWrite = 0x7C;  // 0x3E and the write bit
 constexpr uint8_t kCommand = 0x00, kData = 0x40;
 
-class I2cTest : public BoardTest {
+class I2cTest : public BoardModelTest {
 public:  // the case tables call the helpers
     void SetUp() override {
         select_function(0, 10, FUNC_P0_10_SDA2);
@@ -165,4 +165,4 @@ TEST_F(I2cTest, DisplayIsOffTheBusWhileItsPinsCarryAnotherFunction) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

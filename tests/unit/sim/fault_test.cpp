@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-using FaultTest = BoardTest;
+using FaultTest = BoardModelTest;
 
 struct Access {
     bool write;
@@ -91,4 +91,4 @@ TEST_F(FaultTest, ProbeAnswersBadRequestsWithErrors) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

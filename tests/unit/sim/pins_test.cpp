@@ -1,11 +1,11 @@
 #include <functional>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-class PinsTest : public BoardTest {
+class PinsTest : public BoardModelTest {
 public:  // the case tables call the helpers
     // P2.5 is p21.
     void output(bool on) {
@@ -110,4 +110,4 @@ TEST_F(PinsTest, OutputFunctionsDriveTheirNets) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
 class ProbeClient {
@@ -38,7 +38,7 @@ private:
     bool connected_ = false;
 };
 
-class ProbeServerTest : public BoardTest {
+class ProbeServerTest : public BoardModelTest {
 protected:
     std::string path = ::testing::TempDir() + "kv-probe-" + std::to_string(::getpid()) + ".sock";
 };
@@ -79,4 +79,4 @@ TEST_F(ProbeServerTest, SocketGoesAwayWithTheServerAndAStaleOneIsReplaced) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -1,9 +1,9 @@
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-class SpiTest : public BoardTest {
+class SpiTest : public BoardModelTest {
 protected:
     void SetUp() override {
         clock_at_96mhz();
@@ -80,4 +80,4 @@ TEST_F(SpiTest, DisabledPortSendsNothing) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -1,9 +1,9 @@
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-using SystemControlTest = BoardTest;
+using SystemControlTest = BoardModelTest;
 
 TEST_F(SystemControlTest, Pll0TakesSettingsOnlyFromACompleteFeedAndLocksLater) {
     w32(SC_BASE + SC_PLL0CFG, 15);
@@ -53,4 +53,4 @@ TEST_F(SystemControlTest, ConnectWithoutLockKeepsTheOscillatorClock) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -1,9 +1,9 @@
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-class TimeTest : public BoardTest {
+class TimeTest : public BoardModelTest {
 protected:
     void SetUp() override { clock_at_96mhz(); }  // TIMER3 at PCLK = 24 MHz
     uint32_t count() { return r32(TIMER3_BASE + TIMER_TC); }
@@ -57,4 +57,4 @@ TEST_F(TimeTest, TimeSurvivesASwitchToTheHostClock) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -1,11 +1,11 @@
 #include <thread>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
-class UartTest : public BoardTest {
+class UartTest : public BoardModelTest {
 protected:
     void SetUp() override {
         clock_at_96mhz();
@@ -109,7 +109,7 @@ TEST_F(UartTest, NothingIsReceivedWhileTheReceivePinCarriesAnotherFunction) {
 
 // A pipe may start typing before the firmware has set the console up: those bytes wait for the
 // first routing of USBRX instead of being lost.
-TEST_F(BoardTest, ConsoleInputTypedBeforeTheConsoleIsSetUpWaitsForIt) {
+TEST_F(BoardModelTest, ConsoleInputTypedBeforeTheConsoleIsSetUpWaitsForIt) {
     std::thread host([&] { board.console_input(reinterpret_cast<const uint8_t*>("early"), 5); });
     route_console();
     std::string got;
@@ -175,4 +175,4 @@ TEST_F(UartTest, OtherUartsHaveTheirOwnFarEnd) {
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -9,6 +9,7 @@
 #include "targets/host/host_board.h"
 #include "targets/lpc1768/system_clock.h"
 
+namespace kestrevane::testing {
 namespace {
 
 class ObservedLcd : public I2CLCD {
@@ -122,3 +123,4 @@ TEST_F(I2CLCDTest, ClearEmptiesTheDisplayAndRestartsAtTheTop) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -11,15 +11,14 @@
 #include "streams/stdio.h"
 #include "streams/stdio_binding.h"
 #include "targets/host/libc/standard_streams.h"
-#include "tests/unit/streams/board_test.h"
+#include "tests/unit/streams/streams_fixture.h"
 
-using namespace kestrevane;
-
+namespace kestrevane::testing {
 namespace {
 
 const unsigned char* bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
-class ConsoleTest : public BoardTest {
+class ConsoleTest : public StreamsTest {
 protected:
     // What the C library's binding does before its first use, again on this case's board
     // (the binding itself opens them once per process, here perhaps on an earlier board).
@@ -137,3 +136,4 @@ TEST_F(FreshProcessTest, StandardErrorOfTheHostReachesTheConsoleUnbuffered) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

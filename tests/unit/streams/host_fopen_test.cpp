@@ -11,8 +11,7 @@
 #include "streams/stdio_binding.h"
 #include "tests/unit/streams/memory_file.h"
 
-using namespace kestrevane;
-
+namespace kestrevane::testing {
 namespace {
 
 struct ModeCase {
@@ -87,3 +86,4 @@ TEST(HostFopenTest, PathsWithoutAFirmwareObjectAreTheHostsFiles) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

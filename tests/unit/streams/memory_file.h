@@ -8,8 +8,10 @@
 #include "streams/FileLike.h"
 #include "streams/FileSystemLike.h"
 
+namespace kestrevane::testing {
+
 // A named file in memory, seekable, taking at most `capacity` bytes.
-class MemoryFile : public kestrevane::FileLike {
+class MemoryFile : public FileLike {
 public:
     explicit MemoryFile(const char* name, std::string content = "", std::size_t capacity = 1024)
         : FileLike(name), content(std::move(content)), capacity(capacity) {}
@@ -55,11 +57,11 @@ public:
 };
 
 // A file system that hands out one file and remembers what it was asked for.
-class OneFileSystem : public kestrevane::FileSystemLike {
+class OneFileSystem : public FileSystemLike {
 public:
     explicit OneFileSystem(const char* name) : FileSystemLike(name), file(nullptr) {}
 
-    kestrevane::FileHandle* open(const char* path, int flags) override {
+    FileHandle* open(const char* path, int flags) override {
         last_path = path;
         last_flags = flags;
         return refuse ? nullptr : &file;
@@ -70,5 +72,7 @@ public:
     int last_flags = -1;
     bool refuse = false;
 };
+
+}  // namespace kestrevane::testing
 
 #endif

@@ -7,11 +7,10 @@
 #include "rpc/Base.h"
 #include "streams/stdio.h"
 #include "streams/stdio_binding.h"
-#include "tests/unit/streams/board_test.h"
+#include "tests/unit/streams/streams_fixture.h"
 #include "tests/unit/streams/memory_file.h"
 
-using namespace kestrevane;
-
+namespace kestrevane::testing {
 namespace {
 
 const unsigned char* bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
@@ -25,7 +24,7 @@ int bound_count() {
 }
 
 // Every case starts and ends with a free table: objects that die unbind themselves.
-class RetargetTest : public BoardTest {
+class RetargetTest : public StreamsTest {
 protected:
     void SetUp() override { ASSERT_EQ(bound_count(), 0); }
     void TearDown() override { EXPECT_EQ(bound_count(), 0); }
@@ -189,3 +188,4 @@ TEST_F(RetargetTest, TheBindingConvertsFlagsAndResults) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -7,14 +7,13 @@
 #include "rpc/rpc.h"
 #include "streams/Serial.h"
 #include "streams/stdio.h"
-#include "tests/unit/streams/board_test.h"
+#include "tests/unit/streams/streams_fixture.h"
 #include "tests/unit/streams/memory_file.h"
 
-using namespace kestrevane;
-
+namespace kestrevane::testing {
 namespace {
 
-class SerialTest : public BoardTest {
+class SerialTest : public StreamsTest {
 protected:
     SerialTest() {
         static const bool registered = (Base::add_rpc_class<Serial>(), true);
@@ -122,3 +121,4 @@ TEST_F(SerialTest, NewWithTheTableFullAnswersEmptyAndKeepsNothing) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

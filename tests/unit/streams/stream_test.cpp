@@ -11,8 +11,7 @@
 #include "streams/stdio.h"
 #include "tests/unit/streams/memory_file.h"
 
-using namespace kestrevane;
-
+namespace kestrevane::testing {
 namespace {
 
 const unsigned char* bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
@@ -163,3 +162,4 @@ TEST(StreamTest, RpcMethodsPutcGetcPuts) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

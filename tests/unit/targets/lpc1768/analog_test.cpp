@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/analogin_api.h"
 #include "hal/analogout_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 // A voltage inside the conversion step of result r (3.3 V full scale), for either rounding.
@@ -22,7 +22,7 @@ struct AdcCase {
     uint16_t read_u16;
 };
 
-TEST_F(BoardTest, AnalogInScalesTheTwelveBitResult) {
+TEST_F(HardwareLayerTest, AnalogInScalesTheTwelveBitResult) {
     const AdcCase cases[] = {
         {0, "0", 0},
         {1, "0.00024420025874860585", 16},
@@ -38,7 +38,7 @@ TEST_F(BoardTest, AnalogInScalesTheTwelveBitResult) {
     }
 }
 
-TEST_F(BoardTest, AnalogInPinsGiveTheirChannels) {
+TEST_F(HardwareLayerTest, AnalogInPinsGiveTheirChannels) {
     const struct {
         PinName pin;
         const char* text;
@@ -63,7 +63,7 @@ struct DacCase {
     const char* read;
 };
 
-TEST_F(BoardTest, AnalogOutClampsTruncatesAndReadsBack) {
+TEST_F(HardwareLayerTest, AnalogOutClampsTruncatesAndReadsBack) {
     const DacCase cases[] = {
         {"write 0.5", [] { analogout_write(0, 0.5f); }, 511, "0.4995112419128418"},
         {"write 1", [] { analogout_write(0, 1.0f); }, 1023, "1"},
@@ -83,7 +83,7 @@ TEST_F(BoardTest, AnalogOutClampsTruncatesAndReadsBack) {
     }
 }
 
-TEST_F(BoardTest, AnalogOutInitResetsTheSharedValueAlsoForNc) {
+TEST_F(HardwareLayerTest, AnalogOutInitResetsTheSharedValueAlsoForNc) {
     analogout_init(p18);
     analogout_write(0, 0.75f);
     EXPECT_EQ(analogout_init(p18), 0);
@@ -94,11 +94,11 @@ TEST_F(BoardTest, AnalogOutInitResetsTheSharedValueAlsoForNc) {
     EXPECT_EQ(probe("dac"), "0");
 }
 
-TEST_F(BoardTest, AnalogInOnNcConfiguresNothingAndReadsZero) {
+TEST_F(HardwareLayerTest, AnalogInOnNcConfiguresNothingAndReadsZero) {
     EXPECT_EQ(analogin_init(NC), 255);
     EXPECT_EQ(analogin_read(255), 0.0f);
     EXPECT_EQ(analogin_read_u16(255), 0);
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

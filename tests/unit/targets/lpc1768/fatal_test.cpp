@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/analogin_api.h"
 #include "hal/analogout_api.h"
 #include "hal/i2c_api.h"
@@ -12,7 +12,7 @@
 #include "hal/serial_api.h"
 #include "hal/spi_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 struct FatalCase {
@@ -40,7 +40,7 @@ const FatalCase kFatalCases[] = {
     {"MergeOfTwoPeripherals", [] { pinmap_merge(0x40010000, 0x4009C000); }, "pinmap mis-match"},
 };
 
-class FatalTest : public BoardTest, public ::testing::WithParamInterface<FatalCase> {};
+class FatalTest : public HardwareLayerTest, public ::testing::WithParamInterface<FatalCase> {};
 
 TEST_P(FatalTest, PrintsItsMessageAndStopsWithStatusOne) {
     const FatalCase& fatal = GetParam();
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(Hal, FatalTest, ::testing::ValuesIn(kFatalCases),
                          [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

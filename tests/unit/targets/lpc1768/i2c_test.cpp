@@ -1,15 +1,15 @@
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/I2C.h"
 #include "hal/i2c_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr int kDisplayWrite = 0x7C;
 constexpr int kCommand = 0x00;
 constexpr int kData = 0x40;
 
-class I2cTest : public BoardTest {
+class I2cTest : public HardwareLayerTest {
 protected:
     // One display transfer as the LCD driver makes it: START, address, control, payload, STOP.
     void transfer(I2CName i2c, int control, int payload) {
@@ -86,4 +86,4 @@ TEST_F(I2cTest, MasterClassDrivesTheBusOnItsPins) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,11 +1,11 @@
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "chip/lpc1768.h"
 #include "hal/gpio_api.h"
 #include "hal/pinmap.h"
 #include "hal/register_seam.h"
 #include "targets/lpc1768/PeripheralPins.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr uint32_t kUart1 = 0x40010000;
@@ -26,18 +26,18 @@ TEST(PinmapMerge, NcDropsOutAndEqualPeripheralsAgree) {
     }
 }
 
-TEST_F(BoardTest, PinmapPeripheralOfNcIsNoPeripheral) {
+TEST_F(HardwareLayerTest, PinmapPeripheralOfNcIsNoPeripheral) {
     EXPECT_EQ(pinmap_peripheral(NC, lpc1768::PinMap_UART_TX), PERIPHERAL_NC);
 }
 
-TEST_F(BoardTest, PinoutGivesTheMapsFunctionWithoutPull) {
+TEST_F(HardwareLayerTest, PinoutGivesTheMapsFunctionWithoutPull) {
     pinmap_pinout(p28, lpc1768::PinMap_I2C_SDA);
     EXPECT_EQ(probe("function p28"), "i2c2-sda");
     // No pull resistor: nothing drives the pin, so it floats.
     EXPECT_EQ(probe("level p28"), "z");
 }
 
-TEST_F(BoardTest, GpioInputPullsDownAndReadsOutsideDriver) {
+TEST_F(HardwareLayerTest, GpioInputPullsDownAndReadsOutsideDriver) {
     gpio_input(p21);
     EXPECT_EQ(probe("function p21"), "gpio-in");
     EXPECT_EQ(probe("level p21"), "0");
@@ -45,7 +45,7 @@ TEST_F(BoardTest, GpioInputPullsDownAndReadsOutsideDriver) {
     EXPECT_EQ(probe("level p21"), "1");
 }
 
-TEST_F(BoardTest, GpioOutputDrivesTheLatchItFinds) {
+TEST_F(HardwareLayerTest, GpioOutputDrivesTheLatchItFinds) {
     gpio_output(LED1);
     EXPECT_EQ(probe("function LED1"), "gpio-out");
     EXPECT_EQ(probe("level LED1"), "0");
@@ -62,7 +62,7 @@ TEST_F(BoardTest, GpioOutputDrivesTheLatchItFinds) {
     EXPECT_EQ(probe("level LED2"), "0");
 }
 
-TEST_F(BoardTest, PinCallsOnNoPortPinTouchNothing) {
+TEST_F(HardwareLayerTest, PinCallsOnNoPortPinTouchNothing) {
     const PinName not_pins[] = {NC, static_cast<PinName>(PORT_PIN_BASE + PORT_PIN_COUNT), static_cast<PinName>(0)};
     for (PinName pin : not_pins) {
         gpio_input(pin);
@@ -78,4 +78,4 @@ TEST_F(BoardTest, PinCallsOnNoPortPinTouchNothing) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,22 +1,22 @@
 #include <thread>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/platform_exit.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
-TEST_F(BoardTest, ExitWithADebuggerEndsWithItsStatus) {
+TEST_F(HardwareLayerTest, ExitWithADebuggerEndsWithItsStatus) {
     EXPECT_EXIT(platform_exit(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(platform_exit(1), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(platform_exit(3), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(BoardTest, FatalPrintsTheMessageWithoutLineEndAndEndsWithOne) {
+TEST_F(HardwareLayerTest, FatalPrintsTheMessageWithoutLineEndAndEndsWithOne) {
     EXPECT_EXIT(platform_fatal("no line end"), ::testing::ExitedWithCode(1), "^no line end$");
 }
 
-class NoDebuggerTest : public BoardTest {
+class NoDebuggerTest : public HardwareLayerTest {
 protected:
     sim::BoardOptions options() const override {
         sim::BoardOptions options;
@@ -56,4 +56,4 @@ TEST_F(NoDebuggerTest, ExitBlinksTheLedsInTwoPhases) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/pwmout_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
-class PwmTest : public BoardTest {
+class PwmTest : public HardwareLayerTest {
 protected:
     // Ticks of "pwm": [0] the shared period, [n] channel n's pulse.
     std::vector<unsigned long> pwm() { return probe_numbers("pwm"); }
@@ -123,4 +123,4 @@ TEST_F(PwmTest, OutOfRangeTimesStayDefined) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/serial_api.h"
 #include "targets/lpc1768/baud_divisor.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr uint32_t kCoreClockHz = 96000000;
@@ -14,7 +14,7 @@ struct UartPins {
     int uart;
 };
 
-class SerialPinsTest : public BoardTest, public ::testing::WithParamInterface<UartPins> {};
+class SerialPinsTest : public HardwareLayerTest, public ::testing::WithParamInterface<UartPins> {};
 
 TEST_P(SerialPinsTest, PinsSelectTheirUartAtNineThousandSixHundredBaud) {
     const UartPins pins = GetParam();
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Hal, SerialPinsTest,
                                            UartPins{p28, p27, 2}, UartPins{P2_8, P2_9, 2}, UartPins{p9, p10, 3},
                                            UartPins{p17, p18, 3}, UartPins{P4_28, P4_29, 3}));
 
-TEST_F(BoardTest, SerialRoutesPinsWithoutPullAndOnlyThoseGiven) {
+TEST_F(HardwareLayerTest, SerialRoutesPinsWithoutPullAndOnlyThoseGiven) {
     serial_init(p9, NC);
     EXPECT_EQ(probe("function p9"), "uart3-tx");
     EXPECT_EQ(probe("function p10"), "gpio-in");
@@ -47,7 +47,7 @@ TEST_F(BoardTest, SerialRoutesPinsWithoutPullAndOnlyThoseGiven) {
     EXPECT_EQ(probe("function p13"), "gpio-in");
 }
 
-TEST_F(BoardTest, SerialBaudIsExactOrWithinATenthOfAPercent) {
+TEST_F(HardwareLayerTest, SerialBaudIsExactOrWithinATenthOfAPercent) {
     serial_t serial = serial_init(USBTX, USBRX);
     const int rates[] = {115200, 57600, 38400, 19200, 9600, 2400};
     for (int rate : rates) {
@@ -57,7 +57,7 @@ TEST_F(BoardTest, SerialBaudIsExactOrWithinATenthOfAPercent) {
     }
 }
 
-TEST_F(BoardTest, SerialBaudOfZeroOrLessKeepsTheRate) {
+TEST_F(HardwareLayerTest, SerialBaudOfZeroOrLessKeepsTheRate) {
     serial_t serial = serial_init(USBTX, USBRX);
     serial_baud(serial, 115200);
     const std::string before = probe("uart 0 baud");
@@ -106,4 +106,4 @@ TEST(BaudDivisor, UnreachableRatesGetTheClosestSetting) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/spi_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 struct Frame {
@@ -12,7 +12,7 @@ struct Frame {
     unsigned mosi, miso;
 };
 
-class SpiTest : public BoardTest {
+class SpiTest : public HardwareLayerTest {
 protected:
     // The one frame SSP `n` has exchanged since the last look.
     Frame last_frame(int n) {
@@ -105,4 +105,4 @@ TEST_F(SpiTest, FourBitFramesSendOnlyTheLowBits) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -1,11 +1,11 @@
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/us_ticker_api.h"
 #include "hal/wait_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
-TEST_F(BoardTest, TickerStartsFromZeroAtFirstUseAndCountsMicroseconds) {
+TEST_F(HardwareLayerTest, TickerStartsFromZeroAtFirstUseAndCountsMicroseconds) {
     const long board_before = probe_number("time");
     const uint32_t first = us_ticker_read();
     wait_us(20000);
@@ -19,7 +19,7 @@ TEST_F(BoardTest, TickerStartsFromZeroAtFirstUseAndCountsMicroseconds) {
     EXPECT_LE(last - first, static_cast<uint32_t>(board_after - board_before));
 }
 
-TEST_F(BoardTest, WaitsLastAtLeastTheirTime) {
+TEST_F(HardwareLayerTest, WaitsLastAtLeastTheirTime) {
     const struct {
         const char* call;
         void (*wait)(int);
@@ -34,7 +34,7 @@ TEST_F(BoardTest, WaitsLastAtLeastTheirTime) {
     }
 }
 
-TEST_F(BoardTest, WaitsOfNoTimeReturnAtOnce) {
+TEST_F(HardwareLayerTest, WaitsOfNoTimeReturnAtOnce) {
     // A negative time would otherwise count as some 71 minutes of unsigned microseconds.
     const uint32_t start = us_ticker_read();
     wait_us(0);
@@ -45,4 +45,4 @@ TEST_F(BoardTest, WaitsOfNoTimeReturnAtOnce) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

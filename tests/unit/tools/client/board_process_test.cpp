@@ -6,7 +6,7 @@
 #include "tools/client/BoardProcess.h"
 #include "tools/client/Client.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -82,4 +82,4 @@ TEST(BoardProcess, WritingToABoardThatHasGoneIsAStopNotASignal) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

@@ -6,7 +6,7 @@
 #include "tests/unit/tools/FakeBoard.h"
 #include "tools/client/Client.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 using testing::FakeBoard;
@@ -143,4 +143,4 @@ TEST(Client, MethodsWantOneCommandWord) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

@@ -10,7 +10,7 @@
 
 #include "tools/client/Client.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -67,4 +67,4 @@ TEST_F(DeviceDirectory, NoBoardOrSeveralAreRefusedByName) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

@@ -10,7 +10,7 @@
 #include "tests/unit/tools/PtyFarEnd.h"
 #include "tools/client/Client.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -76,4 +76,4 @@ TEST(SerialPort, PortsThatCannotBeOpenedAreNamedWithTheReason) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

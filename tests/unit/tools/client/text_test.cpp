@@ -3,7 +3,7 @@
 
 #include "tools/client/Text.h"
 
-namespace kestrevane {
+namespace kestrevane::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -41,4 +41,4 @@ TEST(Text, ListingsSplitAtSingleBlanks) {
 }
 
 }  // namespace
-}  // namespace kestrevane
+}  // namespace kestrevane::testing

@@ -7,7 +7,7 @@
 #include "tools/image/little_endian.h"
 #include "tools/image/vector_table.h"
 
-namespace test_emu {
+namespace kestrevane::testing {
 
 // Hand-assembled Thumb programs placed right after the first eight vector words (address
 // 0x20); literal words are written as two halfwords, low half first.
@@ -23,6 +23,6 @@ inline std::vector<uint8_t> image_with_code(const std::vector<uint16_t>& code) {
     return file;
 }
 
-}  // namespace test_emu
+}  // namespace kestrevane::testing
 
 #endif

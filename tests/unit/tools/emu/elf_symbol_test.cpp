@@ -4,10 +4,11 @@
 
 #include "tests/unit/tools/emu/elf_symbols.h"
 
+namespace kestrevane::testing {
 namespace {
 
-const std::vector<uint8_t> kImage = test_emu::with_symbols(
-    test_elf::build({{0x0, 0x0, std::vector<uint8_t>(32)}}),
+const std::vector<uint8_t> kImage = with_symbols(
+    build({{0x0, 0x0, std::vector<uint8_t>(32)}}),
     {{"__heap_start", 0x100002F8}, {"kv_heap_break_other", 0x10000010}, {"kv_heap_break", 0x10000000}});
 
 TEST(ElfSymbolTest, FindsExactNamesOnly) {
@@ -35,7 +36,7 @@ TEST(ElfSymbolTest, FilesWithoutAReadableSymbolTableHaveNoSymbols) {
         std::vector<uint8_t> file;
     } cases[] = {
         {"a raw binary", std::vector<uint8_t>(64, 0)},
-        {"an ELF without sections", test_elf::build({{0x0, 0x0, std::vector<uint8_t>(32)}})},
+        {"an ELF without sections", build({{0x0, 0x0, std::vector<uint8_t>(32)}})},
         {"a cut-off ELF", cut},
         {"names outside the file", names_outside},
         {"an ELF header alone", std::vector<uint8_t>(kImage.begin(), kImage.begin() + 20)},
@@ -46,3 +47,4 @@ TEST(ElfSymbolTest, FilesWithoutAReadableSymbolTableHaveNoSymbols) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -1,7 +1,7 @@
 #ifndef KESTREVANE_TESTS_UNIT_TOOLS_EMU_ELF_SYMBOLS_H
 #define KESTREVANE_TESTS_UNIT_TOOLS_EMU_ELF_SYMBOLS_H
 
-// Gives an ELF made by test_elf::build a symbol table: the string table and the symbols go
+// Gives an ELF made by build a symbol table: the string table and the symbols go
 // after its bytes, then three section headers (none, .symtab linked to .strtab, .strtab).
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "tests/unit/tools/image/elf_builder.h"
 
-namespace test_emu {
+namespace kestrevane::testing {
 
 using Symbols = std::vector<std::pair<std::string, uint32_t>>;
 
@@ -43,11 +43,11 @@ inline std::vector<uint8_t> with_symbols(std::vector<uint8_t> elf, const Symbols
     image::store_le32(strtab + 16, strings_at);
     image::store_le32(strtab + 20, static_cast<uint32_t>(strings.size()));
     image::store_le32(&elf[32], headers_at);
-    test_elf::put16(elf, 46, 40);
-    test_elf::put16(elf, 48, 3);
+    put16(elf, 46, 40);
+    put16(elf, 48, 3);
     return elf;
 }
 
-}  // namespace test_emu
+}  // namespace kestrevane::testing
 
 #endif

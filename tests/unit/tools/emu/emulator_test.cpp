@@ -7,9 +7,9 @@
 #include "tests/unit/tools/emu/code_image.h"
 #include "tests/unit/tools/image/elf_builder.h"
 
+namespace kestrevane::testing {
 namespace {
 
-using test_emu::image_with_code;
 
 struct Outcome {
     int status = -1;
@@ -55,7 +55,7 @@ TEST_F(EmulatorTest, SemihostingExitHaltsTheBoardAfterCountedInstructions) {
 
 TEST_F(EmulatorTest, RunsAnElfLikeTheBinary) {
     const std::vector<uint8_t> bin = image_with_code(kExitProgram);
-    const Outcome outcome = run(test_elf::build({{0x0, 0x0, bin}}));
+    const Outcome outcome = run(build({{0x0, 0x0, bin}}));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.instructions, 4u);
 }
@@ -136,7 +136,7 @@ TEST_F(EmulatorTest, RefusesImagesTheBoardCouldNotStart) {
     std::vector<uint8_t> bad_checksum = image_with_code(kExitProgram);
     bad_checksum[28] ^= 1;
     const std::vector<uint8_t> outside_memory =
-        test_elf::build({{0x0, 0x0, image_with_code(kExitProgram)}, {0x30000000, 0x30000000, {1, 2, 3, 4}}});
+        build({{0x0, 0x0, image_with_code(kExitProgram)}, {0x30000000, 0x30000000, {1, 2, 3, 4}}});
     const struct {
         const char* name;
         std::vector<uint8_t> file;
@@ -145,7 +145,7 @@ TEST_F(EmulatorTest, RefusesImagesTheBoardCouldNotStart) {
         {"bad vector checksum", bad_checksum, "checksum"},
         {"bytes outside flash and RAM", outside_memory, "outside flash and RAM"},
         {"larger than the flash", std::vector<uint8_t>(512 * 1024 + 4), "outside flash and RAM"},
-        {"no vector table", test_elf::build({{0x10000000, 0x10000000, std::vector<uint8_t>(64)}}), "address 0"},
+        {"no vector table", build({{0x10000000, 0x10000000, std::vector<uint8_t>(64)}}), "address 0"},
     };
     for (const auto& c : cases) {
         emu::Emulator emulator(board_);
@@ -155,3 +155,4 @@ TEST_F(EmulatorTest, RefusesImagesTheBoardCouldNotStart) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

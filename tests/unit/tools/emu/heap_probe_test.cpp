@@ -7,13 +7,14 @@
 #include "tests/unit/tools/emu/elf_symbols.h"
 #include "tools/emu/Emulator.h"
 
+namespace kestrevane::testing {
 namespace {
 
 constexpr uint32_t kBreakVariable = 0x10000100;
 constexpr uint32_t kHeapStart = 0x10000300;
 
 // Stores 0x10000340 into the break variable, then exits.
-const std::vector<uint8_t> kMovesTheBreak = test_emu::image_with_code({
+const std::vector<uint8_t> kMovesTheBreak = image_with_code({
     0x4803,          // ldr r0, =kBreakVariable
     0x4904,          // ldr r1, =0x10000340
     0x6001,          // str r1, [r0]
@@ -24,18 +25,18 @@ const std::vector<uint8_t> kMovesTheBreak = test_emu::image_with_code({
     0x0100, 0x1000, 0x0340, 0x1000, 0x0026, 0x0002,
 });
 // Exits at once: the break variable keeps the zero of unwritten RAM.
-const std::vector<uint8_t> kLeavesTheBreak = test_emu::image_with_code({
+const std::vector<uint8_t> kLeavesTheBreak = image_with_code({
     0x4901,          // ldr r1, =0x20026
     0x2018,          // movs r0, #0x18
     0xBEAB, 0xE7FE,  // bkpt 0xab ; b .
     0x0026, 0x0002,
 });
 
-std::vector<uint8_t> elf_of(const std::vector<uint8_t>& code, const test_emu::Symbols& symbols) {
-    return test_emu::with_symbols(test_elf::build({{0x0, 0x0, code}}), symbols);
+std::vector<uint8_t> elf_of(const std::vector<uint8_t>& code, const Symbols& symbols) {
+    return with_symbols(build({{0x0, 0x0, code}}), symbols);
 }
 
-const test_emu::Symbols kBothSymbols = {{"__heap_start", kHeapStart}, {"kv_heap_break", kBreakVariable}};
+const Symbols kBothSymbols = {{"__heap_start", kHeapStart}, {"kv_heap_break", kBreakVariable}};
 
 TEST(HeapProbeTest, AnswersTheBreakAndTheBytesAboveTheHeapStart) {
     const struct {
@@ -74,3 +75,4 @@ TEST(HeapProbeTest, TheNativeBoardHasNoHeapReading) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

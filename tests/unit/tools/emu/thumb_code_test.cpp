@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace kestrevane::testing {
 namespace {
 
 std::vector<uint8_t> code_of(const std::vector<uint16_t>& halfwords) {
@@ -42,3 +43,4 @@ TEST(ThumbInstructionCount, IgnoresATrailingOddByte) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

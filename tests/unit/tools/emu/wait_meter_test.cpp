@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace kestrevane::testing {
 namespace {
 
 // One peripheral access in a run: a read of `address`, or a write, at an instruction count.
@@ -43,3 +44,4 @@ TEST(WaitMeter, CountsOnlyTheRepeatsOfABusyWait) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

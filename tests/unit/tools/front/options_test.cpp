@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace front {
+namespace kestrevane::testing {
 namespace {
+
+using front::parse_options;
+using front::ParsedOptions;
 
 using Arguments = std::vector<std::string>;
 
@@ -79,4 +82,4 @@ TEST(OptionsTest, HelpIsAskedForInEitherSpelling) {
 }
 
 }  // namespace
-}  // namespace front
+}  // namespace kestrevane::testing

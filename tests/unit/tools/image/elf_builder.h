@@ -11,7 +11,7 @@
 
 #include "tools/image/little_endian.h"
 
-namespace test_elf {
+namespace kestrevane::testing {
 
 struct Segment {
     uint32_t physical_address;
@@ -68,6 +68,6 @@ inline std::vector<uint8_t> build(const std::vector<Segment>& segments, const st
     return file;
 }
 
-}  // namespace test_elf
+}  // namespace kestrevane::testing
 
 #endif

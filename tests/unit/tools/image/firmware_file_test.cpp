@@ -4,11 +4,10 @@
 
 #include "tests/unit/tools/image/elf_builder.h"
 
+namespace kestrevane::testing {
 namespace {
 
 using image::loadable_regions;
-using test_elf::Section;
-using test_elf::Segment;
 
 std::vector<uint8_t> bytes_of(const std::vector<uint8_t>& file, const image::Region& region) {
     return {file.begin() + region.file_offset, file.begin() + region.file_offset + region.size};
@@ -27,7 +26,7 @@ TEST(LoadableRegions, ElfSegmentsLoadAtTheirPhysicalAddress) {
     // Code in flash, and initialised data that runs in RAM but is stored after the code.
     const std::vector<uint8_t> code = {0xAA, 0xBB, 0xCC, 0xDD};
     const std::vector<uint8_t> data = {0x11, 0x22};
-    const auto file = test_elf::build({{0x0, 0x0, code}, {0x104, 0x10000000, data}, {0x0, 0x0, {9, 9}, 4}});
+    const auto file = build({{0x0, 0x0, code}, {0x104, 0x10000000, data}, {0x0, 0x0, {9, 9}, 4}});
     const image::Regions found = loadable_regions(file);
     ASSERT_EQ(found.error, "");
     ASSERT_EQ(found.regions.size(), 2u) << "only loadable segments count";
@@ -38,12 +37,12 @@ TEST(LoadableRegions, ElfSegmentsLoadAtTheirPhysicalAddress) {
 }
 
 TEST(LoadableRegions, UnreadableFilesSayWhy) {
-    auto not_arm = test_elf::build({{0, 0, {1, 2}}}, {}, 62);
-    auto cut_short = test_elf::build({{0, 0, {1, 2}}});
+    auto not_arm = build({{0, 0, {1, 2}}}, {}, 62);
+    auto cut_short = build({{0, 0, {1, 2}}});
     cut_short.resize(60);  // inside the program header table
-    auto segment_outside = test_elf::build({{0, 0, {1, 2, 3, 4}}});
+    auto segment_outside = build({{0, 0, {1, 2, 3, 4}}});
     image::store_le32(&segment_outside[52 + 16], 0x10000);  // file size beyond the end
-    auto big_endian = test_elf::build({{0, 0, {1, 2}}});
+    auto big_endian = build({{0, 0, {1, 2}}});
     big_endian[5] = 2;
     const struct {
         const char* name;
@@ -55,7 +54,7 @@ TEST(LoadableRegions, UnreadableFilesSayWhy) {
         {"big-endian", big_endian},
         {"program headers cut short", cut_short},
         {"segment beyond the file", segment_outside},
-        {"nothing loadable", test_elf::build({})},
+        {"nothing loadable", build({})},
     };
     for (const auto& c : cases) {
         const image::Regions found = loadable_regions(c.file);
@@ -65,7 +64,7 @@ TEST(LoadableRegions, UnreadableFilesSayWhy) {
 }
 
 TEST(MemoryUse, CountsFlashAndRamAsTheLinkerLaysThemOut) {
-    const auto file = test_elf::build({{0, 0, {0}}}, {
+    const auto file = build({{0, 0, {0}}}, {
         {1, 0x2, 1000},  // code: flash
         {1, 0x3, 40},    // initialised data: RAM, and its initial values in flash
         {8, 0x3, 300},   // zero-initialised data: RAM only
@@ -82,3 +81,4 @@ TEST(MemoryUse, NeedsAnElf) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -5,6 +5,7 @@
 #include "tests/unit/tools/image/elf_builder.h"
 #include "tools/image/little_endian.h"
 
+namespace kestrevane::testing {
 namespace {
 
 std::vector<uint8_t> table_of(const std::vector<uint32_t>& words) {
@@ -37,7 +38,7 @@ TEST(VectorChecksum, MakesTheFirstEightWordsSumToZero) {
 
 TEST(VectorTableOffset, FindsTheBytesLoadedAtAddressZero) {
     const std::vector<uint8_t> vectors(32, 0x5A);
-    const auto elf = test_elf::build({{0x10000000, 0x10000000, std::vector<uint8_t>(40, 1)}, {0x0, 0x0, vectors}});
+    const auto elf = build({{0x10000000, 0x10000000, std::vector<uint8_t>(40, 1)}, {0x0, 0x0, vectors}});
     std::string error;
     const auto offset = image::vector_table_offset(elf, error);
     ASSERT_TRUE(offset.has_value()) << error;
@@ -51,8 +52,8 @@ TEST(VectorTableOffset, FindsTheBytesLoadedAtAddressZero) {
 TEST(VectorTableOffset, RefusesFilesWithoutAWholeTableAtZero) {
     const std::vector<uint8_t> files[] = {
         std::vector<uint8_t>(31, 0),                                  // a .bin too short
-        test_elf::build({{0x100, 0x100, std::vector<uint8_t>(64)}}),  // nothing at address 0
-        test_elf::build({{0x0, 0x0, std::vector<uint8_t>(16)}}),      // only half the checked words
+        build({{0x100, 0x100, std::vector<uint8_t>(64)}}),  // nothing at address 0
+        build({{0x0, 0x0, std::vector<uint8_t>(16)}}),      // only half the checked words
     };
     for (const auto& file : files) {
         std::string error;
@@ -62,3 +63,4 @@ TEST(VectorTableOffset, RefusesFilesWithoutAWholeTableAtZero) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -1,5 +1,5 @@
-#ifndef KESTREVANE_TESTS_UNIT_STREAMS_BOARD_TEST_H
-#define KESTREVANE_TESTS_UNIT_STREAMS_BOARD_TEST_H
+#ifndef KESTREVANE_TESTS_UNIT_STREAMS_STREAMS_FIXTURE_H
+#define KESTREVANE_TESTS_UNIT_STREAMS_STREAMS_FIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,16 @@
 #include "targets/host/host_board.h"
 #include "targets/lpc1768/system_clock.h"
 
+namespace kestrevane::testing {
+
 // Each case on a fresh board under the register seam, its clock set up as at reset.
-class BoardTest : public ::testing::Test {
+class StreamsTest : public ::testing::Test {
 protected:
-    BoardTest() {
+    StreamsTest() {
         host::use_board(&board_);
         SystemInit();
     }
-    ~BoardTest() override {
+    ~StreamsTest() override {
         EXPECT_FALSE(board_.halted()) << "board halted with status " << board_.halt_status();
         host::use_board(nullptr);
     }
@@ -25,5 +27,7 @@ protected:
 
     sim::Board board_;
 };
+
+}  // namespace kestrevane::testing
 
 #endif

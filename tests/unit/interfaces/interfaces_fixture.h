@@ -1,5 +1,5 @@
-#ifndef KESTREVANE_TESTS_UNIT_INTERFACES_BOARD_FIXTURE_H
-#define KESTREVANE_TESTS_UNIT_INTERFACES_BOARD_FIXTURE_H
+#ifndef KESTREVANE_TESTS_UNIT_INTERFACES_INTERFACES_FIXTURE_H
+#define KESTREVANE_TESTS_UNIT_INTERFACES_INTERFACES_FIXTURE_H
 
 // Each case runs on a fresh board, drives the peripheral classes through the command
 // interpreter (or directly) and looks at the board through its probe.
@@ -18,15 +18,15 @@
 
 namespace kestrevane::testing {
 
-class BoardTest : public ::testing::Test {
+class InterfacesTest : public ::testing::Test {
 protected:
-    BoardTest() {
+    InterfacesTest() {
         register_rpc_classes();  // again for every case: a second registration changes nothing
         host::use_board(board_.get());
         SystemInit();  // as at reset: the hardware layer counts on the 96 MHz core clock
     }
 
-    ~BoardTest() override {
+    ~InterfacesTest() override {
         Base::clear(nullptr, nullptr);
         expect_running();
         host::use_board(nullptr);

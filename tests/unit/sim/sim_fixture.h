@@ -1,5 +1,5 @@
-#ifndef KESTREVANE_TESTS_UNIT_SIM_BOARD_FIXTURE_H
-#define KESTREVANE_TESTS_UNIT_SIM_BOARD_FIXTURE_H
+#ifndef KESTREVANE_TESTS_UNIT_SIM_SIM_FIXTURE_H
+#define KESTREVANE_TESTS_UNIT_SIM_SIM_FIXTURE_H
 
 // A fresh board driven the way firmware drives it: register accesses with the chip's names.
 
@@ -10,11 +10,11 @@
 #include "chip/lpc1768.h"
 #include "sim/Board.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 
 using namespace lpc1768;
 
-class BoardTest : public ::testing::Test {
+class BoardModelTest : public ::testing::Test {
 public:  // the case tables call the helpers
     sim::Board board;
 
@@ -61,6 +61,6 @@ public:  // the case tables call the helpers
     }
 };
 
-}  // namespace sim_test
+}  // namespace kestrevane::testing
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef KESTREVANE_TESTS_UNIT_HAL_BOARD_FIXTURE_H
-#define KESTREVANE_TESTS_UNIT_HAL_BOARD_FIXTURE_H
+#ifndef KESTREVANE_TESTS_UNIT_TARGETS_LPC1768_LPC1768_FIXTURE_H
+#define KESTREVANE_TESTS_UNIT_TARGETS_LPC1768_LPC1768_FIXTURE_H
 
 // Each test drives the hardware layer against a fresh board model with the clock already set up
 // as at reset. A board halt (the fatal stop, or the model refusing an access) ends the process
@@ -18,7 +18,7 @@
 #include "targets/host/host_board.h"
 #include "targets/lpc1768/system_clock.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 
 // A float as the command interface prints it ("%.17g" of the value widened to double).
 inline std::string printed(float value) {
@@ -27,7 +27,7 @@ inline std::string printed(float value) {
     return text;
 }
 
-class BoardTest : public ::testing::Test {
+class HardwareLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The board model may run threads of its own; re-run the test binary for each death test.
@@ -65,6 +65,6 @@ protected:
     sim::Board board_;
 };
 
-}  // namespace hal_test
+}  // namespace kestrevane::testing
 
 #endif
