@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "bench/firmware/readiness.h"
+#include "tools/client/Console.h"
 
 namespace bench {
 namespace {
@@ -10,9 +10,8 @@ namespace {
 constexpr auto kStartPoll = std::chrono::milliseconds(10);
 constexpr int kStartPolls = 3000;
 
-bool console_ready(sim::Board& board) {
-    return ready_for_commands(board.probe("lcd"), board.probe("uart 0 baud"));
-}
+// main sets the console's rate once the banner is up.
+bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board.probe("uart 0 baud")); }
 
 }  // namespace
 

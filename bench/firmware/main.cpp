@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "bench/firmware/EmulatedBoard.h"
-#include "bench/firmware/EngineProcess.h"
 #include "bench/firmware/FunctionSymbols.h"
+#include "tools/client/Client.h"
 #include "tools/image/firmware_file.h"
 
 namespace {
 
 constexpr double kCoreHz = 96e6;
-constexpr double kConsoleBaud = 115200;
 constexpr double kBitsPerByte = 10;  // start, 8 data, stop
 constexpr double kInstructionBudget = 0.05;  // of the wire time
 constexpr uint32_t kFlashBudget = 64 * 1024;
@@ -30,6 +29,8 @@ constexpr int kObjectTarget = 400;
 constexpr int kObjectLimit = 5000;  // stops the count should the heap never run out
 constexpr int kRepeats = 5;
 constexpr int kThroughputCommands = 2000;
+// For each answer through an engine: far beyond what any takes, even on a loaded machine.
+constexpr std::chrono::seconds kAnswerLimit{30};
 constexpr double kProfileShown = 0.01;  // functions below this share of a command are summed
 
 struct Command {
@@ -49,7 +50,7 @@ const Command kCommands[] = {
 };
 
 double wire_cycles(std::size_t bytes) {
-    return static_cast<double>(bytes) * kBitsPerByte / kConsoleBaud * kCoreHz;
+    return static_cast<double>(bytes) * kBitsPerByte / kestrevane::kConsoleBaud * kCoreHz;
 }
 
 const char* verdict(bool met) {
@@ -178,22 +179,25 @@ int objects_until_heap_exhausted(const std::vector<uint8_t>& image) {
     return made;
 }
 
-double commands_per_second(std::vector<std::string> engine) {
-    std::string error;
-    bench::EngineProcess board(std::move(engine), error);
-    std::string answer;
-    if (!error.empty() || !board.exchange("/DigitalOut/new LED1 led", answer)) {
-        std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
+// Through the client library, as a host tool drives the engine: `engine` is the program and
+// its arguments.
+double commands_per_second(const std::vector<std::string>& engine) {
+    try {
+        kestrevane::ClientOptions options;
+        options.timeout = kAnswerLimit;
+        kestrevane::Client board = kestrevane::Client::start_board(
+            engine.front(), std::vector<std::string>(engine.begin() + 1, engine.end()), options);
+        board.call("/DigitalOut/new LED1 led");
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kThroughputCommands; ++i) {
+            board.call("/led/write 1");
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return kThroughputCommands / took.count();
+    } catch (const kestrevane::ClientError& error) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.what());
         return 0;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kThroughputCommands; ++i) {
-        if (!board.exchange("/led/write 1", answer)) {
-            return 0;
-        }
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return kThroughputCommands / took.count();
 }
 
 }  // namespace
@@ -226,7 +230,7 @@ int main(int argc, char** argv) {
     const image::MemoryUse use = image::memory_use(image);
     const int objects = objects_until_heap_exhausted(image);
     const std::string led_write = "/led/write 1\n";
-    const double board_limit = kConsoleBaud / kBitsPerByte / static_cast<double>(led_write.size() + 1);
+    const double board_limit = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(led_write.size() + 1);
     const double sim_rate = commands_per_second({argv[2], "--clock", "virtual"});
     const double emu_rate = commands_per_second({argv[3], "--clock", "virtual", image_path});
 

@@ -4,7 +4,7 @@ namespace harness {
 
 LineSpan next_line(const std::uint8_t* data, std::size_t size) {
     std::size_t length = 0;
-    while (length < size && length < kMaxLineLength) {
+    while (length < size && length < kLinePieceLength) {
         if (data[length++] == '\n') break;
     }
     return {data, length};

@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rpc/rpc.h"
+
 namespace harness {
 
-constexpr std::size_t kMaxLineLength = 255;
+// main reads each line into a buffer of kResultBufferSize, the NUL included.
+constexpr std::size_t kLinePieceLength = kestrevane::kResultBufferSize - 1;
 
 struct LineSpan {
     const std::uint8_t* bytes;

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 
-namespace e2e {
+namespace kestrevane::testing {
 namespace {
 
 const char kFullListing[] =
     "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut "
     "AnalogIn Base";
 
-TEST_F(BoardTest, StartsWithTheBannerAndASilentConsole) {
+TEST_F(EngineTest, StartsWithTheBannerAndASilentConsole) {
     EXPECT_EQ(board.display(), "Kestrevane mode|wait for command");
     EXPECT_EQ(board.probe("uart 0 sent"), "");
     // Nothing precedes the first answer either.
@@ -48,7 +48,7 @@ const Exchange kExchanges[] = {
      {"clear objects", "new", kFullListing, "", "new"}},
 };
 
-class ExchangeTest : public BoardTest, public ::testing::WithParamInterface<Exchange> {};
+class ExchangeTest : public EngineTest, public ::testing::WithParamInterface<Exchange> {};
 
 TEST_P(ExchangeTest, AnswersEveryLineOnce) {
     board.send_raw(GetParam().typed);
@@ -63,7 +63,7 @@ TEST_P(ExchangeTest, AnswersEveryLineOnce) {
 INSTANTIATE_TEST_SUITE_P(Console, ExchangeTest, ::testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardTest, ClearDeletesEveryCreatedObjectAndKeepsTheClasses) {
+TEST_F(EngineTest, ClearDeletesEveryCreatedObjectAndKeepsTheClasses) {
     board.send("/Serial/new p9 p10 first");
     EXPECT_EQ(board.answer(), "first");
     board.send("/Serial/new p13 p14 second");
@@ -83,7 +83,7 @@ TEST_F(BoardTest, ClearDeletesEveryCreatedObjectAndKeepsTheClasses) {
     EXPECT_EQ(board.answer(), kFullListing);
 }
 
-TEST_F(BoardTest, EndOfInputEndsTheBoardWithStatusZero) {
+TEST_F(EngineTest, EndOfInputEndsTheBoardWithStatusZero) {
     board.send("/Base");
     board.close_input();
     EXPECT_EQ(board.answer(), "clear objects");
@@ -92,4 +92,4 @@ TEST_F(BoardTest, EndOfInputEndsTheBoardWithStatusZero) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace kestrevane::testing

@@ -8,25 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 
-namespace e2e {
+namespace kestrevane::testing {
 namespace {
 
 // Sends each line and expects its answer.
-void exchange(BoardProcess& board, const std::vector<std::pair<std::string, std::string>>& lines) {
+void exchange(TestBoard& board, const std::vector<std::pair<std::string, std::string>>& lines) {
     for (const auto& [line, answer] : lines) {
         board.send(line);
         EXPECT_EQ(board.answer(), answer) << "after " << line;
     }
 }
 
-std::string ask(BoardProcess& board, const std::string& line) {
+std::string ask(TestBoard& board, const std::string& line) {
     board.send(line);
     return board.answer();
 }
 
-TEST_F(BoardTest, DigitalOutDrivesTheLeds) {
+TEST_F(EngineTest, DigitalOutDrivesTheLeds) {
     const char* leds[] = {"LED1", "LED2", "LED3", "LED4"};
     for (const char* led : leds) {
         EXPECT_EQ(ask(board, std::string("/DigitalOut/new ") + led + " " + led + "x"),
@@ -46,7 +46,7 @@ TEST_F(BoardTest, DigitalOutDrivesTheLeds) {
     EXPECT_EQ(board.probe("level p21"), "1");  // deleting leaves the pin as it is
 }
 
-TEST_F(BoardTest, DigitalInputsFollowThePins) {
+TEST_F(EngineTest, DigitalInputsFollowThePins) {
     exchange(board, {{"/DigitalIn/new p8 in", "in"}, {"/DigitalInOut/new p9 io", "io"},
                      {"/in/read", "0"}, {"/io/write 1", ""}});
     EXPECT_EQ(board.probe("level p9"), "0");  // still an input: only the latch holds the 1
@@ -60,7 +60,7 @@ TEST_F(BoardTest, DigitalInputsFollowThePins) {
 
 // A bus reads the pins it holds by position, so after writing all ones its read shows which
 // positions have pins.
-TEST_F(BoardTest, BusNewReadsSixteenPinWordsThenTheName) {
+TEST_F(EngineTest, BusNewReadsSixteenPinWordsThenTheName) {
     const std::string fourteen_nc = " NC NC NC NC NC NC NC NC NC NC NC NC NC NC";
     struct Case {
         std::string arguments;
@@ -89,7 +89,7 @@ TEST_F(BoardTest, BusNewReadsSixteenPinWordsThenTheName) {
     }
 }
 
-TEST_F(BoardTest, BusOutWritesBitsInOrderAndBusInOnlyGoesWithClear) {
+TEST_F(EngineTest, BusOutWritesBitsInOrderAndBusInOnlyGoesWithClear) {
     exchange(board, {{"/BusOut/new p21 p22 p23 \"bus\"", "bus"}, {"/bus/write 5", ""}});
     EXPECT_EQ(board.probe("level p21") + board.probe("level p22") + board.probe("level p23"),
               "101");
@@ -100,7 +100,7 @@ TEST_F(BoardTest, BusOutWritesBitsInOrderAndBusInOnlyGoesWithClear) {
                      {"/sw/read", ""}});
 }
 
-TEST_F(BoardTest, BusInOutShowsItsLatchOnceAnotherObjectMakesThePinAnOutput) {
+TEST_F(EngineTest, BusInOutShowsItsLatchOnceAnotherObjectMakesThePinAnOutput) {
     exchange(board, {{"/BusInOut/new p21 \"io\"", "io"}, {"/io/write 1", ""}});
     EXPECT_EQ(board.probe("level p21"), "0");
     exchange(board, {{"/DigitalOut/new p21 out", "out"}});
@@ -109,7 +109,7 @@ TEST_F(BoardTest, BusInOutShowsItsLatchOnceAnotherObjectMakesThePinAnOutput) {
     EXPECT_EQ(board.probe("level p21"), "0");
 }
 
-class PwmBoardTest : public BoardTest {
+class PwmBoardTest : public EngineTest {
 protected:
     std::vector<long> match() {
         std::istringstream answer(board.probe("pwm"));
@@ -158,7 +158,7 @@ TEST_F(PwmBoardTest, ChannelsShareOnePeriod) {
                      {"/same/write 0.75", ""}, {"/channel1/read", "0.75"}});
 }
 
-TEST_F(BoardTest, AnalogWorkedValues) {
+TEST_F(EngineTest, AnalogWorkedValues) {
     const std::pair<const char*, const char*> dac[] = {
         {"write 0.5", "0.4995112419128418"}, {"write 1", "1"},        {"write 1.5", "1"},
         {"write -0.2", "0"},                 {"write_u16 64", "0.00097751710563898087"},
@@ -192,7 +192,7 @@ TEST_F(BoardTest, AnalogWorkedValues) {
     }
 }
 
-TEST_F(BoardTest, TimerCountsOnlyWhileRunning) {
+TEST_F(EngineTest, TimerCountsOnlyWhileRunning) {
     exchange(board, {{"/Timer/new t", "t"}, {"/t/read", "0"}, {"/t/read_ms", "0"},
                      {"/t/read_us", "0"}, {"/t/start", ""}});
     const int first = std::stoi(ask(board, "/t/read_us"));
@@ -213,7 +213,7 @@ TEST_F(BoardTest, TimerCountsOnlyWhileRunning) {
 
 // The stopwatch's worked values: the probe moves the board's time on by exactly E between a
 // start and a stop (less the microseconds the two ticker reads take themselves, measured first).
-TEST_F(BoardTest, TimerAnswersTheWorkedValues) {
+TEST_F(EngineTest, TimerAnswersTheWorkedValues) {
     exchange(board, {{"/Timer/new t", "t"}, {"/t/start", ""}, {"/t/stop", ""}});
     const long reads_cost = std::stol(ask(board, "/t/read_us"));
     struct Case {
@@ -241,7 +241,7 @@ TEST_F(BoardTest, TimerAnswersTheWorkedValues) {
     exchange(board, {{"/t/stop", ""}, {"/t/read_us", "-2147483648"}});
 }
 
-TEST_F(BoardTest, SpiExchangesFramesWithTheDevice) {
+TEST_F(EngineTest, SpiExchangesFramesWithTheDevice) {
     exchange(board, {{"/SPI/new p5 p6 p7 dev", "dev"}, {"/dev/write 0x1A5", "165"},
                      {"/SPI/new p5 p6 p7 other", "other"}, {"/other/format 16 3", ""},
                      {"/other/write 0x1234", "4660"}, {"/dev/write 2", "2"}});
@@ -252,7 +252,7 @@ TEST_F(BoardTest, SpiExchangesFramesWithTheDevice) {
 
 // The console's receive pin as an analog input: the answer still goes out, then nothing
 // typed reaches the firmware any more, and it waits for input until the console closes.
-TEST_F(BoardTest, AnalogInOnUsbrxSilencesTheConsole) {
+TEST_F(EngineTest, AnalogInOnUsbrxSilencesTheConsole) {
     exchange(board, {{"/AnalogIn/new USBRX rx", "rx"}});
     EXPECT_EQ(board.probe("function USBRX"), "adc0.6");
     board.send("/Base/objects");
@@ -262,7 +262,7 @@ TEST_F(BoardTest, AnalogInOnUsbrxSilencesTheConsole) {
 }
 
 // The console's transmit pin as an analog input: commands still run, answers no longer leave.
-TEST_F(BoardTest, AnalogInOnUsbtxSilencesTheAnswers) {
+TEST_F(EngineTest, AnalogInOnUsbtxSilencesTheAnswers) {
     board.send("/AnalogIn/new USBTX tx");
     board.send("/DigitalOut/new LED2 led");
     board.send("/led/write 1");
@@ -291,7 +291,7 @@ const FatalCase kFatalCases[] = {
      "Couldn't setup requested SPI frequency"},
 };
 
-class FatalPinErrorTest : public BoardTest, public ::testing::WithParamInterface<FatalCase> {};
+class FatalPinErrorTest : public EngineTest, public ::testing::WithParamInterface<FatalCase> {};
 
 // With a debugger attached the fatal stop ends the board with status 1 once the message (no
 // line end) is out; no answer follows it.
@@ -309,14 +309,8 @@ TEST_P(FatalPinErrorTest, StopsTheBoardWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Interfaces, FatalPinErrorTest, ::testing::ValuesIn(kFatalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class AloneBoardTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(board.start({"--no-debugger"})); }
-    BoardProcess board;
-};
-
 // Without a debugger the board stays up, so the console's rate for the message shows.
-TEST_F(AloneBoardTest, FatalMessageGoesOutAt9600Baud) {
+TEST_F(NoDebuggerTest, FatalMessageGoesOutAt9600Baud) {
     board.send("/PwmOut/new p5 bad");
     ASSERT_TRUE(board.wait_for_output("pinmap not found for peripheral"));
     EXPECT_EQ(board.unread_output(), "pinmap not found for peripheral");
@@ -324,4 +318,4 @@ TEST_F(AloneBoardTest, FatalMessageGoesOutAt9600Baud) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace kestrevane::testing

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 
-namespace e2e {
+namespace kestrevane::testing {
 namespace {
 
 struct UartPins {
@@ -21,7 +21,7 @@ const UartPins kUartPins[] = {
 
 void PrintTo(const UartPins& pins, std::ostream* out) { *out << pins.tx << " " << pins.rx; }
 
-class SerialPortTest : public BoardTest, public ::testing::WithParamInterface<UartPins> {
+class SerialPortTest : public EngineTest, public ::testing::WithParamInterface<UartPins> {
 protected:
     std::string uart(const std::string& request) {
         return board.probe("uart " + std::to_string(GetParam().uart) + " " + request);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Uarts, SerialPortTest, ::testing::ValuesIn(kUartPins),
                              return std::string(info.param.tx) + "_" + info.param.rx;
                          });
 
-TEST_F(BoardTest, GetcWaitsForTheCharacterToArrive) {
+TEST_F(EngineTest, GetcWaitsForTheCharacterToArrive) {
     board.send("/Serial/new p9 p10 port");
     ASSERT_EQ(board.answer(), "port");
     board.send("/port/getc");
@@ -84,7 +84,7 @@ TEST_F(BoardTest, GetcWaitsForTheCharacterToArrive) {
     EXPECT_EQ(board.answer(), "port");
 }
 
-TEST_F(BoardTest, PortWithOnlyATransmitPinRoutesOnlyThatPin) {
+TEST_F(EngineTest, PortWithOnlyATransmitPinRoutesOnlyThatPin) {
     const std::string receive_pin_before = board.probe("function p10");
     board.send("/Serial/new p9 NC tx_only");
     ASSERT_EQ(board.answer(), "tx_only");
@@ -95,7 +95,7 @@ TEST_F(BoardTest, PortWithOnlyATransmitPinRoutesOnlyThatPin) {
     EXPECT_EQ(board.probe("uart 3 sent"), "out");
 }
 
-TEST_F(BoardTest, SerialOnTheConsolePinsMovesTheConsoleTo9600Baud) {
+TEST_F(EngineTest, SerialOnTheConsolePinsMovesTheConsoleTo9600Baud) {
     board.send("/Serial/new USBTX USBRX console");
     EXPECT_EQ(board.answer(), "console");
     EXPECT_EQ(board.probe("uart 0 baud"), "9600");
@@ -112,7 +112,7 @@ TEST_F(BoardTest, SerialOnTheConsolePinsMovesTheConsoleTo9600Baud) {
     EXPECT_EQ(board.answer(), "clear objects");
 }
 
-TEST_F(BoardTest, DeletedPortKeepsItsUartRunning) {
+TEST_F(EngineTest, DeletedPortKeepsItsUartRunning) {
     board.send("/Serial/new p13 p14 port");
     ASSERT_EQ(board.answer(), "port");
     board.send("/port/baud 4800");
@@ -126,7 +126,7 @@ TEST_F(BoardTest, DeletedPortKeepsItsUartRunning) {
 }
 
 // The console holds descriptor 3; the 15 streams after it fill the table up to 18.
-TEST_F(BoardTest, SixteenthPortFindsTheDescriptorTableFull) {
+TEST_F(EngineTest, SixteenthPortFindsTheDescriptorTableFull) {
     for (int i = 1; i <= 15; ++i) {
         const std::string name = "s" + std::to_string(i);
         board.send("/Serial/new p9 p10 " + name);
@@ -164,7 +164,7 @@ const PinError kPinErrors[] = {
 
 void PrintTo(const PinError& error, std::ostream* out) { *out << error.tx << " " << error.rx; }
 
-class PinErrorTest : public BoardTest, public ::testing::WithParamInterface<PinError> {};
+class PinErrorTest : public EngineTest, public ::testing::WithParamInterface<PinError> {};
 
 // A debugger is attached: the fatal stop's semihosting exit ends the board with status 1
 // once the message is out, and no answer follows it.
@@ -178,12 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Serial, PinErrorTest, ::testing::ValuesIn(kPinErrors),
                          [](const auto& info) {
                              return std::string(info.param.tx) + "_" + info.param.rx;
                          });
-
-class NoDebuggerTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(board.start({"--no-debugger"})); }
-    BoardProcess board;
-};
 
 // A board on its own: the message goes out at 9600 baud, then the LEDs blink in pairs.
 TEST_F(NoDebuggerTest, FatalStopBlinksTheLedsAfterTheMessage) {
@@ -211,4 +205,4 @@ TEST_F(NoDebuggerTest, FatalStopBlinksTheLedsAfterTheMessage) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace kestrevane::testing

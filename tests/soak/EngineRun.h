@@ -20,7 +20,6 @@ class EngineRun {
 public:
     // `command`: the engine's path and its arguments (the image), separated by blanks.
     EngineRun(const std::string& command, std::chrono::seconds limit);
-    ~EngineRun();
 
     // Types `line` and a line feed; returns every answer line it gets (a line longer than 255
     // characters gets several), or, when the board stops, what it sent until then and
@@ -32,14 +31,11 @@ public:
 
 private:
     void start();
-    void stop();
 
     std::vector<std::string> command_;
     std::string name_;
     std::chrono::seconds limit_;
-    std::string directory_;
     std::unique_ptr<kestrevane::BoardProcess> process_;
-    int probe_fd_ = -1;
     std::string received_;
     int restarts_ = 0;
 };

@@ -34,9 +34,9 @@ Client Client::open_port(const std::string& device, const ClientOptions& options
 
 Client Client::start_board(const std::string& engine, const std::vector<std::string>& arguments,
                            const ClientOptions& options) {
-    auto wait = std::chrono::duration_cast<Clock::duration>(options.timeout);
-    auto board = std::make_unique<BoardProcess>(engine, arguments, wait, true);
-    board->wait_until_serving(Clock::now() + wait);
+    auto wait = std::chrono::duration_cast<HostClock::duration>(options.timeout);
+    auto board = std::make_unique<BoardProcess>(engine, arguments, wait);
+    board->wait_until_serving(HostClock::now() + wait);
     return Client(std::move(board), options);
 }
 
@@ -50,12 +50,12 @@ std::string Client::call(const std::string& line) {
     // In step, nothing is waiting here; anything that is belongs to a command that timed out.
     transport_->discard_pending();
     received_.clear();
-    Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(options_.timeout);
+    HostClock::time_point deadline = HostClock::now() + std::chrono::duration_cast<HostClock::duration>(options_.timeout);
     if (!transport_->send(line + "\n", deadline)) throw_no_answer();
     return read_answer(deadline);
 }
 
-std::string Client::read_answer(Clock::time_point deadline) {
+std::string Client::read_answer(HostClock::time_point deadline) {
     for (;;) {
         std::size_t end = received_.find('\n');
         if (end != std::string::npos) {

@@ -11,18 +11,15 @@
 #include <vector>
 
 #include "tools/client/ClientError.h"
+#include "tools/client/Console.h"
 #include "tools/client/Transport.h"
 
 namespace kestrevane {
 
 struct ClientOptions {
     std::chrono::duration<double> timeout{2.0};  // for each answer, from the moment its line is sent
-    int baud = 115200;                          // serial ports only
+    int baud = kConsoleBaud;                    // serial ports only
 };
-
-// The longest command the board answers once: it reads at most 255 characters a line, so a
-// line of 255 characters leaves its line feed to be answered a second time.
-constexpr std::size_t kMaxLineLength = 254;
 
 class Client {
 public:
@@ -58,7 +55,7 @@ public:
     const std::string& port_name() const { return transport_->name(); }
 
 private:
-    std::string read_answer(Clock::time_point deadline);
+    std::string read_answer(HostClock::time_point deadline);
     [[noreturn]] void throw_no_answer() const;
     [[noreturn]] void throw_not_text() const;
 

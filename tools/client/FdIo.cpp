@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,13 +12,13 @@
 namespace kestrevane {
 namespace {
 
-int milliseconds_until(Clock::time_point deadline) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int milliseconds_until(HostClock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - HostClock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
 // One poll for `events` on `fds` until the deadline; -1 on timeout, else the first ready index.
-int wait_for(const int* fds, int count, short events, Clock::time_point deadline) {
+int wait_for(const int* fds, int count, short events, HostClock::time_point deadline) {
     std::vector<pollfd> polled;
     std::vector<int> index;
     for (int i = 0; i < count; ++i) {
@@ -43,7 +44,7 @@ void make_nonblocking(int fd) {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-int wait_readable(const int* fds, int count, Clock::time_point deadline) {
+int wait_readable(const int* fds, int count, HostClock::time_point deadline) {
     return wait_for(fds, count, POLLIN, deadline);
 }
 
@@ -58,7 +59,7 @@ std::optional<std::string> read_now(int fd) {
     }
 }
 
-bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, bool* failed) {
+bool write_all(int fd, std::string_view bytes, HostClock::time_point deadline, bool* failed) {
     *failed = false;
     while (!bytes.empty()) {
         ssize_t put = write(fd, bytes.data(), bytes.size());
@@ -74,6 +75,19 @@ bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, bool*
         if (wait_for(&fd, 1, POLLOUT, deadline) < 0) return false;
     }
     return true;
+}
+
+SigpipeBlocked::SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+}
+
+SigpipeBlocked::~SigpipeBlocked() {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace kestrevane

@@ -3,6 +3,7 @@
 
 // Deadline-bound reads and writes on non-blocking descriptors, shared by the transports.
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ void make_nonblocking(int fd);
 
 // Waits until one of `fds` (negative entries are skipped) can be read or has hung up; returns
 // the index of the first such descriptor, or -1 once `deadline` has passed.
-int wait_readable(const int* fds, int count, Clock::time_point deadline);
+int wait_readable(const int* fds, int count, HostClock::time_point deadline);
 
 // What can be read now: the bytes (empty when nothing is waiting), or no value at the end of
 // the stream (end of file, or EIO from a tty whose other side is gone).
@@ -24,7 +25,22 @@ std::optional<std::string> read_now(int fd);
 
 // Writes all of `bytes`; false when the deadline passes first. Errors other than EAGAIN and
 // EINTR leave errno set and return false too, with `*failed` set.
-bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, bool* failed);
+bool write_all(int fd, std::string_view bytes, HostClock::time_point deadline, bool* failed);
+
+// A write into a pipe or socket whose reader has gone raises SIGPIPE, which would end the
+// caller's whole program; this keeps it blocked on this thread while it lives and drops it
+// afterwards, so the write fails with EPIPE instead.
+class SigpipeBlocked {
+public:
+    SigpipeBlocked();
+    ~SigpipeBlocked();
+    SigpipeBlocked(const SigpipeBlocked&) = delete;
+    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
 
 }  // namespace kestrevane
 

@@ -25,23 +25,41 @@ bool ProbeLink::connect(const std::string& path) {
         return false;
     }
     make_nonblocking(fd);
+    if (fd_ >= 0) close(fd_);
     fd_ = fd;
+    closed_ = false;
+    received_.clear();
     return true;
 }
 
-std::optional<std::string> ProbeLink::request(const std::string& line, Clock::time_point deadline) {
+std::optional<std::string> ProbeLink::request(const std::string& line, HostClock::time_point deadline) {
+    if (!send(line + "\n", deadline)) return std::nullopt;
+    return answer(deadline);
+}
+
+bool ProbeLink::send(std::string_view bytes, HostClock::time_point deadline) {
+    if (closed_ || fd_ < 0) return false;
+    SigpipeBlocked blocked;
     bool failed = false;
-    if (!write_all(fd_, line + "\n", deadline, &failed)) return std::nullopt;
+    if (write_all(fd_, bytes, deadline, &failed)) return true;
+    closed_ = failed;
+    return false;
+}
+
+std::optional<std::string> ProbeLink::answer(HostClock::time_point deadline) {
     for (;;) {
         std::size_t end = received_.find('\n');
         if (end != std::string::npos) {
-            std::string answer = received_.substr(0, end);
+            std::string line = received_.substr(0, end);
             received_.erase(0, end + 1);
-            return answer;
+            return line;
         }
-        if (wait_readable(&fd_, 1, deadline) < 0) return std::nullopt;
+        if (closed_ || fd_ < 0 || wait_readable(&fd_, 1, deadline) < 0) return std::nullopt;
         std::optional<std::string> bytes = read_now(fd_);
-        if (!bytes) return std::nullopt;
+        if (!bytes) {
+            closed_ = true;
+            return std::nullopt;
+        }
         received_ += *bytes;
     }
 }

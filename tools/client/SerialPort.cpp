@@ -62,14 +62,14 @@ SerialPort::SerialPort(const std::string& device, int baud) : device_(device) {
 
 SerialPort::~SerialPort() { close(fd_); }
 
-bool SerialPort::send(std::string_view bytes, Clock::time_point deadline) {
+bool SerialPort::send(std::string_view bytes, HostClock::time_point deadline) {
     bool failed = false;
     if (write_all(fd_, bytes, deadline, &failed)) return true;
     if (failed) throw ClientError("cannot write to " + device_ + ": " + std::strerror(errno));
     return false;
 }
 
-std::optional<std::string> SerialPort::receive(Clock::time_point deadline) {
+std::optional<std::string> SerialPort::receive(HostClock::time_point deadline) {
     for (;;) {
         if (wait_readable(&fd_, 1, deadline) < 0) return std::string();
         std::optional<std::string> bytes = read_now(fd_);

@@ -18,8 +18,8 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     const std::string& name() const override { return device_; }
-    bool send(std::string_view bytes, Clock::time_point deadline) override;
-    std::optional<std::string> receive(Clock::time_point deadline) override;
+    bool send(std::string_view bytes, HostClock::time_point deadline) override;
+    std::optional<std::string> receive(HostClock::time_point deadline) override;
     void discard_pending() override;
     [[noreturn]] void throw_ended(const std::string& sent) override;
 

@@ -11,7 +11,9 @@
 
 namespace kestrevane {
 
-using Clock = std::chrono::steady_clock;
+// The host's monotonic clock: every deadline of the client is on it (the board's own time is
+// the model's, sim::Clock).
+using HostClock = std::chrono::steady_clock;
 
 class Transport {
 public:
@@ -20,10 +22,10 @@ public:
     virtual const std::string& name() const = 0;
     // All of `bytes`: true, or false when the far end took none or only some before `deadline`.
     // ClientError when the far end has gone.
-    virtual bool send(std::string_view bytes, Clock::time_point deadline) = 0;
+    virtual bool send(std::string_view bytes, HostClock::time_point deadline) = 0;
     // Some received bytes (at least one), an empty string once `deadline` has passed, or no
     // value when the far end has gone.
-    virtual std::optional<std::string> receive(Clock::time_point deadline) = 0;
+    virtual std::optional<std::string> receive(HostClock::time_point deadline) = 0;
     // Drops whatever has arrived and not been read: leftovers of a command that timed out.
     virtual void discard_pending() = 0;
     // Throws BoardStopped for a far end that has gone; `sent` is its unfinished last line.

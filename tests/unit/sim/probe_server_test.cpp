@@ -1,40 +1,31 @@
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "tests/unit/sim/sim_fixture.h"
+#include "tools/client/ProbeLink.h"
 
 namespace kestrevane::testing {
 namespace {
 
+// Far beyond what any answer needs; a server that never answers fails instead of hanging.
+constexpr std::chrono::seconds kAnswerLimit{30};
+
 class ProbeClient {
 public:
-    explicit ProbeClient(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~ProbeClient() { ::close(fd_); }
+    explicit ProbeClient(const std::string& path) { connected_ = link_.connect(path); }
     bool connected() const { return connected_; }
-    void send(const std::string& text) { ASSERT_EQ(::write(fd_, text.data(), text.size()), ssize_t(text.size())); }
-    // One answer line, or "<closed>" when the server hung up.
+    void send(const std::string& text) { ASSERT_TRUE(link_.send(text, HostClock::now() + kAnswerLimit)); }
+    // One answer line, "<closed>" when the server hung up, "<no answer>" when none came.
     std::string line() {
-        std::string out;
-        char c;
-        while (::read(fd_, &c, 1) == 1) {
-            if (c == '\n') return out;
-            out += c;
-        }
-        return "<closed>";
+        std::optional<std::string> answer = link_.answer(HostClock::now() + kAnswerLimit);
+        if (answer) return *answer;
+        return link_.closed() ? "<closed>" : "<no answer>";
     }
 
 private:
-    int fd_;
+    ProbeLink link_;
     bool connected_ = false;
 };
 

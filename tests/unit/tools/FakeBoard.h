@@ -29,7 +29,7 @@ public:
 
     const std::string& name() const override { return name_; }
 
-    bool send(std::string_view bytes, Clock::time_point) override {
+    bool send(std::string_view bytes, HostClock::time_point) override {
         unsent_ += bytes;
         for (std::size_t end; (end = unsent_.find('\n')) != std::string::npos; unsent_.erase(0, end + 1)) {
             std::string line = unsent_.substr(0, end);
@@ -42,7 +42,7 @@ public:
         return true;
     }
 
-    std::optional<std::string> receive(Clock::time_point) override {
+    std::optional<std::string> receive(HostClock::time_point) override {
         if (pieces_.empty()) {
             if (gone_) return std::nullopt;
             return std::string();

@@ -1,7 +1,11 @@
-// A board run as a child process; small shell programs stand in for the engines.
+// A board run as a child process; small shell programs stand in for the engines (the probe
+// option the process adds lands in the shell's $0 and $1).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cerrno>
 
 #include "tools/client/BoardProcess.h"
 #include "tools/client/Client.h"
@@ -15,11 +19,13 @@ using ::testing::HasSubstr;
 // the shutdown wait stays short, as what it bounds is a board that does not end by itself.
 const ClientOptions kPatient{std::chrono::duration<double>(30)};
 constexpr auto kShutdownWait = std::chrono::milliseconds(500);
+const auto kHangGuard = std::chrono::duration_cast<HostClock::duration>(kPatient.timeout);
 
-Client shell_board(const std::string& program) {
-    return Client(std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", program}, kShutdownWait),
-                  kPatient);
+std::unique_ptr<BoardProcess> shell_process(const std::string& program) {
+    return std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", program}, kShutdownWait);
 }
+
+Client shell_board(const std::string& program) { return Client(shell_process(program), kPatient); }
 
 std::string error_of(const std::string& program) {
     try {
@@ -65,9 +71,47 @@ TEST(BoardProcess, AnEngineThatCannotStartIsNamed) {
 }
 
 TEST(BoardProcess, ABoardThatOutlivesItsConsoleIsEndedOnClose) {
-    // Answers the connect, then ignores the end of its input and holds its output open.
-    { Client client = shell_board("read l; echo; exec sleep 1000"); }
-    SUCCEED();
+    // Answers the connect and tells its process id, then ignores the end of its input and
+    // holds its output open.
+    pid_t pid = 0;
+    {
+        Client client = shell_board("read l; echo; read l; echo $$; exec sleep 1000");
+        pid = std::stoi(client.call("pid"));
+    }
+    // Ended and reaped: the id names no process any more.
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(BoardProcess, WhatTheConsoleSentBeforeTheEndIsKept) {
+    std::unique_ptr<BoardProcess> board = shell_process("printf 'pinmap mis-match'; exit 3");
+    ASSERT_TRUE(board->wait_for_end(HostClock::now() + kHangGuard));
+    EXPECT_EQ(board->exit_status(), 3);
+    EXPECT_EQ(board->receive(HostClock::now()), "pinmap mis-match");
+    EXPECT_EQ(board->receive(HostClock::now()), std::nullopt);
+}
+
+TEST(BoardProcess, ABoardThatNeverServesIsNamed) {
+    // A board that ends is seen to end however long it takes; one that never opens its probe
+    // runs into the deadline however fast it is.
+    struct Case {
+        const char* what;
+        std::string program;
+        HostClock::duration wait;
+        std::string message;
+    } cases[] = {
+        {"ends first", "echo 'cannot load image' >&2; exit 4", kHangGuard, "sh stopped (status 4): cannot load image"},
+        {"never opens its probe", "exec sleep 1000", kShutdownWait, "sh did not get ready to take commands in time"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<BoardProcess> board = shell_process(c.program);
+        try {
+            board->wait_until_serving(HostClock::now() + c.wait);
+            ADD_FAILURE() << "no error: " << c.what;
+        } catch (const ClientError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.what;
+        }
+    }
 }
 
 TEST(BoardProcess, WritingToABoardThatHasGoneIsAStopNotASignal) {

@@ -1,15 +1,16 @@
-#ifndef KESTREVANE_TESTS_E2E_BOARD_PROCESS_H
-#define KESTREVANE_TESTS_E2E_BOARD_PROCESS_H
+#ifndef KESTREVANE_TESTS_E2E_E2E_FIXTURE_H
+#define KESTREVANE_TESTS_E2E_E2E_FIXTURE_H
 
 // One virtual board in a process of its own, driven as a person or a host tool would: command
 // lines typed on its console (standard input), answers read from standard output, and the
-// board looked at through the probe port.
+// board looked at through the probe port. The process is the client library's BoardProcess;
+// this adds the engine choice, the time limit and the test failures.
 //
 // The engine is the command line in KESTREVANE_ENGINE ("/path/kestrevane-sim", or
 // "/path/kestrevane-emu /path/image.elf"); without it, the kestrevane-sim of this build tree.
-// It always runs with "--clock virtual --probe <temporary dir>/probe.sock".
+// It always runs with "--clock virtual".
 //
-//     TEST_F(BoardTest, Example) {
+//     TEST_F(EngineTest, Example) {
 //         board.send("/DigitalOut/new LED1 led");
 //         EXPECT_EQ(board.answer(), "led");
 //         EXPECT_EQ(board.probe("function LED1"), "gpio-out");
@@ -19,25 +20,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
-namespace e2e {
+#include "tools/client/BoardProcess.h"
 
-// What answer() gives when no line came; the test has already been marked failed.
+namespace kestrevane::testing {
+
+// What answer() and probe() give when no line came; the test has already been marked failed.
 extern const char kNoAnswer[];
 
-class BoardProcess {
+class TestBoard {
 public:
-    BoardProcess() = default;
-    ~BoardProcess();
-    BoardProcess(const BoardProcess&) = delete;
-    BoardProcess& operator=(const BoardProcess&) = delete;
-
     // Starts the board with `extra_options` (e.g. {"--no-debugger"}) and waits until it serves
-    // commands: the probe answers, the display shows the banner and the console runs at
-    // 115200 baud. False, with a recorded test failure, when it does not get there.
+    // commands: the console runs at its rate and the display shows the banner. False, with a
+    // recorded test failure, when it does not get there.
     bool start(const std::vector<std::string>& extra_options = {});
 
     // Types `line` and a line feed on the console.
@@ -54,8 +52,6 @@ public:
     // Everything on the console not yet read (for output without a line end, such as a fatal
     // message); reading it consumes it.
     std::string unread_output();
-    // What the process has written on standard error so far.
-    std::string errors() const;
 
     // One probe request, its one-line answer.
     std::string probe(const std::string& request);
@@ -68,31 +64,30 @@ public:
     int exit_status();
 
 private:
-    bool connect_probe();
-    bool wait_until_probe_answers(const std::string& request, bool (*good)(const std::string&));
-    // Reads what the console has sent within `wait_ms` (0: only what is there); false at its end.
-    bool read_output(int wait_ms);
-    bool running();
-    void write_all(int fd, const std::string& bytes);
+    // Takes what the console sends next, waiting until `deadline`: null, or why nothing came.
+    const char* read_output(HostClock::time_point deadline);
+    // What the process has written on standard error, for failure messages.
+    std::string errors() const;
 
-    pid_t pid_ = -1;
-    int exit_status_ = -1;
-    int input_fd_ = -1;
-    int output_fd_ = -1;
-    int probe_fd_ = -1;
-    bool output_ended_ = false;
+    std::unique_ptr<BoardProcess> process_;
     std::string output_;
-    std::string probe_buffer_;
-    std::string directory_;
 };
 
 // A fresh board for every test.
-class BoardTest : public ::testing::Test {
+class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(board.start()); }
-    BoardProcess board;
+    void SetUp() override { ASSERT_TRUE(board.start(options())); }
+    virtual std::vector<std::string> options() const { return {}; }
+    TestBoard board;
 };
 
-}  // namespace e2e
+// A board on its own, with no debugger attached: a fatal stop keeps the process running and
+// blinks the LEDs.
+class NoDebuggerTest : public EngineTest {
+protected:
+    std::vector<std::string> options() const override { return {"--no-debugger"}; }
+};
+
+}  // namespace kestrevane::testing
 
 #endif
