@@ -13,12 +13,13 @@ CMAKE_BUILD = cmake --build $(1) --parallel $(JOBS)
 FUZZ    := $(BUILD)/fuzz
 SECONDS ?= 60
 IMAGE   := $(BIN)/Kestrevane_I2cLcd.elf
+IMAGE_TOOL := $(BUILD)/host/kv-image
 CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-                 -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) >/dev/null
+                 -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_BIN_DIR=$(BIN) -DKV_IMAGE_TOOL=$(IMAGE_TOOL) >/dev/null
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps configure build test run bench fuzz fuzz-build soak clean
+.PHONY: all deps image-tool configure build test run bench fuzz fuzz-build soak clean
 
 all: build
 
@@ -38,11 +39,15 @@ deps:
 	  fi; \
 	fi
 
+# kv-image finishes the chip tree's image on this machine: the host tree builds it first.
+image-tool: deps
+	$(CONFIGURE_HOST)
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kv-image
+
 # Three trees: the chip (the image and the portable libraries for Cortex-M3), the host (engines,
 # tools, unit and end-to-end tests) and the host again under AddressSanitizer and UBSan.
-configure: deps
+configure: image-tool
 	$(CONFIGURE_ARM)
-	$(CONFIGURE_HOST)
 	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
 	      -DKV_BIN_DIR=$(BUILD)/asan/bin >/dev/null
 
@@ -75,18 +80,16 @@ soak: build
 	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
 # The firmware image a user flashes, run in the CPU emulator on the virtual board.
-run: deps
+run: image-tool
 	$(CONFIGURE_ARM)
 	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
-	$(CONFIGURE_HOST)
 	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu
 	@echo "Virtual Kestrevane board: type commands such as /DigitalOut/new LED1 led; Ctrl-D leaves."
 	@$(BIN)/kestrevane-emu --show-lcd $(IMAGE)
 
-bench: deps
+bench: image-tool
 	$(CONFIGURE_ARM)
 	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
-	$(CONFIGURE_HOST)
 	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-bench kestrevane-sim kestrevane-emu
 	$(BIN)/kestrevane-bench $(IMAGE) $(BIN)/kestrevane-sim $(BIN)/kestrevane-emu
 
