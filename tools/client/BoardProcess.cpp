@@ -64,12 +64,11 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
         remove_directory();
         throw ClientError("cannot start " + engine + ": " + std::strerror(error));
     }
-    std::string probe_path = path(kProbeSocket);
+    std::vector<std::string> words = {engine};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.insert(words.end(), {"--probe", path(kProbeSocket)});
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(engine.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(const_cast<char*>("--probe"));
-    argv.push_back(probe_path.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     pid_ = fork();
