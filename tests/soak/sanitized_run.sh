@@ -1,7 +1,7 @@
 #!/bin/sh
 # sanitized_run.sh COMMAND...: runs COMMAND (the soak and the engines it starts, all built with
 # the sanitizers) with every sanitizer report written to a fresh directory. The engines' own
-# standard error goes to the soak, which does not show it; the files do. Fails when COMMAND
+# standard error is kept by the harness only while each board runs; the files stay. Fails when COMMAND
 # fails or any process left a report (a leak found at its exit, a fault, undefined behaviour).
 reports=$(mktemp -d "${TMPDIR:-/tmp}/kestrevane-sanitizers-XXXXXX") || exit 1
 trap 'rm -rf "$reports"' EXIT
