@@ -47,8 +47,10 @@ constexpr uint32_t AD0STAT_DONE_MASK = 0xFF;
 constexpr uint32_t AD0STAT_OVERRUN_SHIFT = 8;
 constexpr uint32_t AD0STAT_ADINT = 1u << 16;
 
-// UNVERIFIED: the vendor driver allows 13 MHz, the register file 12.4 MHz; stay below both.
-constexpr uint32_t ADC_CLOCK_MAX_HZ = 12400000;
+// The converter's clock limit, PCLK / (CLKDIV + 1) <= 13 MHz (the manual's CLKDIV text, the
+// vendor driver). UNVERIFIED: the register file says 12.4 MHz, text that looks inherited from
+// an older part; the firmware's 12 MHz is below both.
+constexpr uint32_t ADC_CLOCK_MAX_HZ = 13000000;
 
 }  // namespace lpc1768
 

@@ -38,6 +38,15 @@ constexpr uint32_t FLASHCFG_FLASHTIM_SHIFT = 12;
 constexpr uint32_t FLASHCFG_FLASHTIM_MASK = 0xFu << FLASHCFG_FLASHTIM_SHIFT;
 constexpr uint32_t FLASHCFG_LOW_BITS = 0x03A;
 constexpr uint32_t FLASHCFG_100MHZ = (4u << FLASHCFG_FLASHTIM_SHIFT) | FLASHCFG_LOW_BITS;  // 0x403A
+// FLASHTIM n serves a core clock up to (n + 1) x 20 MHz; 5 and above serve any clock.
+constexpr uint32_t FLASHTIM_HZ_PER_CLOCK = 20000000;
+constexpr uint32_t FLASHTIM_ANY_CLOCK = 5;
+constexpr uint32_t flashtim_needed(uint32_t cclk_hz) {
+    return cclk_hz == 0 ? 0 : (cclk_hz - 1) / FLASHTIM_HZ_PER_CLOCK;
+}
+
+// The core clock limit of the LPC1768.
+constexpr uint32_t CCLK_MAX_HZ = 100000000;
 
 // PLL0
 constexpr uint32_t PLL0CON_PLLE0 = 1u << 0;

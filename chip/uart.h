@@ -92,6 +92,9 @@ constexpr uint32_t FDR_MULVAL_MASK = 0xFu << FDR_MULVAL_SHIFT;
 constexpr uint32_t FDR_MULVAL_MIN = 1;
 constexpr uint32_t FDR_MULVAL_MAX = 15;
 constexpr uint32_t FDR_DIVADDVAL_MAX = 14;
+// UNVERIFIED: with DIVADDVAL > 0 the divisor (DLM = 0, DLL) must be at least 3; recalled from
+// the manual's remark, its text not found.
+constexpr uint32_t FDR_FRACTIONAL_DIVISOR_MIN = 3;
 
 // TER
 constexpr uint32_t TER_TXEN = 1u << 7;

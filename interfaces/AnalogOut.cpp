@@ -5,23 +5,15 @@
 
 namespace kestrevane {
 
-namespace {
-constexpr uint8_t kNoChannel = 255;  // what analogout_init answers for NC
-}  // namespace
-
 AnalogOut::AnalogOut(PinName pin, const char* name)
     : Base(name), _channel(analogout_init(port_pin_or_nc(pin))) {}
 
-// An object without a pin leaves alone the DAC that another object drives on p18.
-float AnalogOut::read() { return _channel == kNoChannel ? 0.0f : analogout_read(_channel); }
+// The platform ignores the channel: an object made on NC drives the one DAC like any other.
+float AnalogOut::read() { return analogout_read(_channel); }
 
-void AnalogOut::write(float value) {
-    if (_channel != kNoChannel) analogout_write(_channel, value);
-}
+void AnalogOut::write(float value) { analogout_write(_channel, value); }
 
-void AnalogOut::write_u16(unsigned short value) {
-    if (_channel != kNoChannel) analogout_write_u16(_channel, value);
-}
+void AnalogOut::write_u16(unsigned short value) { analogout_write_u16(_channel, value); }
 
 const rpc_method AnalogOut::rpc_methods[] = {
     {"read", &rpc_method_caller<float, AnalogOut, &AnalogOut::read>},

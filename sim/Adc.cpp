@@ -49,6 +49,11 @@ bool Adc::write(uint32_t offset, uint32_t value, uint32_t) {
         uint32_t selected = value & AD0CR_SEL_MASK;
         bool start = (value & AD0CR_START_MASK) == AD0CR_START_NOW && (value & AD0CR_PDN) && selected != 0;
         if (start) {
+            static_assert(ADC_CLOCK_MAX_HZ == 13000000, "the report names the limit");
+            uint32_t divider = ((value & AD0CR_CLKDIV_MASK) >> AD0CR_CLKDIV_SHIFT) + 1;
+            if (system_.pclk_hz(SC_PCLKSEL0, PCLKSEL0_ADC) > uint64_t{ADC_CLOCK_MAX_HZ} * divider) {
+                violate("A/D converter clock above 13 MHz");
+            }
             converting_ = __builtin_ctz(selected);
             reads_left_ = kConversionReads;
         }

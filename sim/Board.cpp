@@ -15,6 +15,8 @@ bool valid_access(uint32_t address, unsigned size) {
     return (size == 1 || size == 2 || size == 4) && address % size == 0;
 }
 
+constexpr char kUnpowered[] = "block powered off in PCONP";
+
 uint32_t lane_mask(unsigned size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
 // Runs `body` under the lock, then delivers what it left for the outside.
@@ -64,8 +66,16 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         Peripheral* block = m.block_at(address, offset);
         uint32_t shift = 8 * (offset % 4);
         uint32_t word = 0;
+        if (block != nullptr && !m.system.powered(address - offset)) {
+            m.fault("read", address, size, kUnpowered);
+            return 0;
+        }
         if (block == nullptr || (shift != 0 && !block->byte_lanes()) || !block->read(offset - offset % 4, word)) {
             m.fault("read", address, size, "no register");
+            return 0;
+        }
+        if (const char* rule = block->take_violation()) {
+            m.fault("read", address, size, rule);
             return 0;
         }
         for (Uart& uart : m.uarts) {
@@ -89,9 +99,17 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
         Peripheral* block = m.block_at(address, offset);
         uint32_t shift = 8 * (offset % 4);
         uint32_t lanes = lane_mask(size) << shift;
+        if (block != nullptr && !m.system.powered(address - offset)) {
+            m.fault("write", address, size, kUnpowered);
+            return;
+        }
         if (block == nullptr || (shift != 0 && !block->byte_lanes()) ||
             !block->write(offset - offset % 4, (value << shift) & lanes, lanes)) {
             m.fault("write", address, size, "no register");
+            return;
+        }
+        if (const char* rule = block->take_violation()) {
+            m.fault("write", address, size, rule);
             return;
         }
         if (block == &m.i2cs[2]) m.note_display();

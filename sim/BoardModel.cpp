@@ -30,7 +30,7 @@ Board::Model::Model(BoardOptions board_options)
       pwm(clock, system),
       nets(pins, gpio, pwm, dac),
       uarts{Uart(0, system, pins), Uart(1, system, pins), Uart(2, system, pins), Uart(3, system, pins)},
-      adc([this](unsigned channel) {
+      adc(system, [this](unsigned channel) {
           std::string signal = "AD0." + std::to_string(channel);
           for (const PinFunction& entry : PIN_FUNCTIONS) {
               PinIndex pin = entry.port * 32 + entry.pin;
@@ -86,7 +86,7 @@ void Board::Model::halt(int status, const std::string& report) {
 }
 
 void Board::Model::fault(const char* access, uint32_t address, unsigned size, const char* why) {
-    char report[96];
+    char report[128];
     std::snprintf(report, sizeof report, "fault: %s of %u bytes at 0x%08X (%s)", access, size,
                   static_cast<unsigned>(address), why);
     halt(kFaultStatus, report);

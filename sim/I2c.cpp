@@ -39,6 +39,17 @@ bool I2c::in_transfer() const {
     }
 }
 
+bool I2c::lines_open_drain() const {
+    if (index_ == 0) return true;
+    for (const PinFunction& entry : PIN_FUNCTIONS) {
+        PinIndex pin = entry.port * 32 + entry.pin;
+        if (entry.peripheral == kBases[index_] && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs the state machine as far as it goes without the firmware: it stops whenever SI is set.
 void I2c::step() {
     if (!(control_ & I2CONSET_I2EN) || (control_ & I2CONSET_SI)) return;
@@ -49,6 +60,7 @@ void I2c::step() {
         status_ = I2STAT_IDLE;
     }
     if (control_ & I2CONSET_STA) {
+        if (!lines_open_drain()) violate("I2C start on a pin that is not open-drain");
         bool repeated = in_transfer();
         if (repeated && addressed_) device_->transfer_ended();
         addressed_ = false;

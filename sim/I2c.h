@@ -3,7 +3,9 @@
 
 // An I2C interface as bus master: the state machine the firmware steps through CONSET and
 // CONCLR, with the status codes of the chip. The bus reaches its device only while both
-// lines carry the interface's function.
+// lines carry the interface's function. A START on I2C1 or I2C2 while a pin carrying its
+// lines is not open-drain is a violation: those are standard port pins, which the manual
+// wants in open-drain mode for I2C (I2C0 has open-drain pads).
 
 #include <cstdint>
 
@@ -26,6 +28,7 @@ private:
     void step();
     bool bus_connected() const;
     bool in_transfer() const;
+    bool lines_open_drain() const;
 
     unsigned index_;
     const PinConnect& pins_;

@@ -17,6 +17,22 @@ public:
     virtual bool write(uint32_t offset, uint32_t value, uint32_t lanes) = 0;
     // True for blocks whose registers may be reached byte by byte (GPIO, pin connect).
     virtual bool byte_lanes() const { return false; }
+
+    // The rule of the chip that the last access broke, or null; taking it clears it. The board
+    // halts on it as on an access to no register: the model is as strict as the chip.
+    const char* take_violation() {
+        const char* rule = violation_;
+        violation_ = nullptr;
+        return rule;
+    }
+
+protected:
+    void violate(const char* rule) {
+        if (violation_ == nullptr) violation_ = rule;
+    }
+
+private:
+    const char* violation_ = nullptr;
 };
 
 }  // namespace sim

@@ -97,7 +97,13 @@ bool Ssp::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     case SSP_ICR:
         if (value & kRisReceiveOverrun) receive_overrun_ = false;
         return true;
-    case SSP_CPSR: return registers_.write(offset, value & SSP_CPSR_CPSDVSR_MASK & ~1u, lanes);
+    case SSP_CPSR: {
+        uint32_t prescaler = value & SSP_CPSR_CPSDVSR_MASK;
+        if (prescaler % 2 != 0 || prescaler < SSP_CPSDVSR_MIN || prescaler > SSP_CPSDVSR_MAX) {
+            violate("SSP prescaler odd or outside 2-254");
+        }
+        return registers_.write(offset, prescaler & ~1u, lanes);
+    }
     default: return registers_.write(offset, value, lanes);
     }
 }

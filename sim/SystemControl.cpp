@@ -48,11 +48,53 @@ bool SystemControl::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     switch (offset) {
     case SC_PLL0CON: pll0con_written_ = value & (PLL0CON_PLLE0 | PLL0CON_PLLC0); return true;
     case SC_PLL0CFG: pll0cfg_written_ = value & (PLL0CFG_MSEL0_MASK | PLL0CFG_NSEL0_MASK); return true;
-    case SC_PLL0FEED: feed(value & 0xFF); return true;
+    case SC_PLL0FEED: feed(value & 0xFF); break;
     case SC_PLL0STAT: return true;  // read-only
-    case SC_SCS: return plain_.write(offset, value & ~SCS_OSCSTAT, lanes);
-    default: return plain_.write(offset, value, lanes);
+    case SC_SCS:
+        if (!plain_.write(offset, value & ~SCS_OSCSTAT, lanes)) return false;
+        break;
+    case SC_PCLKSEL0:
+    case SC_PCLKSEL1: {
+        uint32_t before = plain_.get(offset);
+        plain_.write(offset, value, lanes);
+        if (plain_.get(offset) != before && pll0_connected()) violate("PCLKSEL changed while PLL0 is connected");
+        return true;
     }
+    default:
+        if (!plain_.write(offset, value, lanes)) return false;
+        break;
+    }
+    check_clock_rules();
+    return true;
+}
+
+// Checked after every write that may move the core clock or the flash timing.
+void SystemControl::check_clock_rules() {
+    static_assert(CCLK_MAX_HZ == 100000000, "the report names the limit");
+    uint32_t cclk = cclk_hz();
+    uint32_t flashtim = (plain_.get(SC_FLASHCFG) & FLASHCFG_FLASHTIM_MASK) >> FLASHCFG_FLASHTIM_SHIFT;
+    if (cclk > CCLK_MAX_HZ) {
+        violate("core clock above 100 MHz");
+    } else if (flashtim < FLASHTIM_ANY_CLOCK && flashtim < flashtim_needed(cclk)) {
+        violate("too few flash wait states in FLASHCFG for the core clock");
+    }
+}
+
+bool SystemControl::powered(uint32_t block_base) const {
+    static constexpr struct {
+        uint32_t base;
+        uint32_t bit;
+    } kPowerBits[] = {
+        {TIMER0_BASE, PCONP_PCTIM0}, {TIMER1_BASE, PCONP_PCTIM1}, {UART0_BASE, PCONP_PCUART0},
+        {UART1_BASE, PCONP_PCUART1}, {PWM1_BASE, PCONP_PCPWM1},   {I2C0_BASE, PCONP_PCI2C0},
+        {SSP1_BASE, PCONP_PCSSP1},   {ADC_BASE, PCONP_PCADC},     {I2C1_BASE, PCONP_PCI2C1},
+        {SSP0_BASE, PCONP_PCSSP0},   {TIMER2_BASE, PCONP_PCTIM2}, {TIMER3_BASE, PCONP_PCTIM3},
+        {UART2_BASE, PCONP_PCUART2}, {UART3_BASE, PCONP_PCUART3}, {I2C2_BASE, PCONP_PCI2C2},
+    };
+    for (const auto& block : kPowerBits) {
+        if (block.base == block_base) return (plain_.get(SC_PCONP) & block.bit) != 0;
+    }
+    return true;
 }
 
 // Only 0xAA directly followed by 0x55 applies what was written to PLL0CON and PLL0CFG.
@@ -69,14 +111,17 @@ void SystemControl::feed(uint32_t value) {
     pll0con_ = pll0con_written_;
     pll0cfg_ = pll0cfg_written_;
     if (relock) lock_reads_left_ = kPllLockReads;
+    if ((pll0con_ & PLL0CON_PLLC0) && pll0_enabled() && !pll0_locked()) violate("PLL0 connected before it locked");
 }
+
+bool SystemControl::pll0_connected() const { return pll0_enabled() && (pll0con_ & PLL0CON_PLLC0); }
 
 bool SystemControl::pll0_enabled() const { return (pll0con_ & PLL0CON_PLLE0) != 0; }
 
 uint32_t SystemControl::pll0_status() const {
     uint32_t status = pll0cfg_ & (PLL0STAT_MSEL0_MASK | PLL0STAT_NSEL0_MASK);
     if (pll0_enabled()) status |= PLL0STAT_PLLE0_STAT;
-    if (pll0_enabled() && (pll0con_ & PLL0CON_PLLC0)) status |= PLL0STAT_PLLC0_STAT;
+    if (pll0_connected()) status |= PLL0STAT_PLLC0_STAT;
     if (pll0_locked()) status |= PLL0STAT_PLOCK0;
     return status;
 }

@@ -2,7 +2,10 @@
 #define KESTREVANE_SIM_SYSTEMCONTROL_H
 
 // System control: the clock tree (oscillator, PLL0 and its feed, CPU divider, peripheral
-// clock selectors) and the power bits. The rest of the model asks it for clock rates.
+// clock selectors) and the power bits. The rest of the model asks it for clock rates and
+// power. Writes that break the chip's clock rules are violations: a PCLKSEL change while PLL0
+// is connected (errata PCLKSELx.1), connecting PLL0 before it has locked, a core clock above
+// 100 MHz or above what FLASHCFG's wait states serve.
 
 #include <cstdint>
 
@@ -21,11 +24,16 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
     uint32_t cclk_hz() const;
+    // False for a block whose PCONP bit is 0; blocks without a bit (GPIO, pin connect, system
+    // control, the DAC, the core) are always powered.
+    bool powered(uint32_t block_base) const;
     // Clock of the peripheral whose PCLKSEL field sits at `shift` in PCLKSEL0 or PCLKSEL1.
     uint32_t pclk_hz(uint32_t pclksel_offset, uint32_t shift) const;
 
 private:
     uint32_t pll0_status() const;
+    bool pll0_connected() const;
+    void check_clock_rules();
     bool pll0_locked() const { return pll0_enabled() && lock_reads_left_ == 0; }
     bool pll0_enabled() const;
     void feed(uint32_t value);

@@ -50,6 +50,7 @@ bool Uart::read(uint32_t offset, uint32_t& value) {
         } else if (received_.empty()) {
             value = 0;
         } else {
+            check_divider();
             value = received_.front();
             received_.pop_front();
         }
@@ -127,7 +128,23 @@ void Uart::arrive(uint8_t byte) {
     received_.push_back(byte);
 }
 
+// The divider's output is undefined outside these rules, so a byte carried at such a setting
+// is a fault (the manual's FDR rules; the divisor bound is UNVERIFIED, see chip/uart.h).
+void Uart::check_divider() {
+    static_assert(FDR_FRACTIONAL_DIVISOR_MIN == 3, "the report names the bound");
+    uint32_t mul = (fdr_ & FDR_MULVAL_MASK) >> FDR_MULVAL_SHIFT;
+    uint32_t divadd = (fdr_ & FDR_DIVADDVAL_MASK) >> FDR_DIVADDVAL_SHIFT;
+    if (mul < FDR_MULVAL_MIN) {
+        violate("UART fractional divider with MULVAL 0");
+    } else if (divadd >= mul) {
+        violate("UART fractional divider with DIVADDVAL not below MULVAL");
+    } else if (divadd > 0 && 256 * dlm_ + dll_ < FDR_FRACTIONAL_DIVISOR_MIN) {
+        violate("UART fractional divider with a divisor below 3");
+    }
+}
+
 void Uart::transmit(uint8_t byte) {
+    check_divider();
     if (!(ter_ & TER_TXEN) || !transmitting()) return;
     unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
     byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));

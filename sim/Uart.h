@@ -49,6 +49,7 @@ private:
     unsigned receive_depth() const;
     bool transmitting() const;
     void transmit(uint8_t byte);
+    void check_divider();
     bool divisor_latch() const { return lcr_ & lpc1768::LCR_DLAB; }
     uint32_t line_status();
     uint32_t interrupt_id() const;

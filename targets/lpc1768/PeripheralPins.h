@@ -8,6 +8,9 @@
 
 namespace lpc1768 {
 
+// The channel the analog and PWM init operations answer for NC.
+constexpr uint8_t kNoChannel = 255;
+
 extern const PinMap PinMap_ADC[];
 extern const PinMap PinMap_DAC[];
 extern const PinMap PinMap_PWM[];

@@ -1,4 +1,5 @@
 #include "chip/lpc1768.h"
+#include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
 #include "targets/lpc1768/system_clock.h"
 
@@ -13,6 +14,9 @@ constexpr uint32_t kPllN = 1;
 constexpr uint32_t kCpuDivider = 4;
 constexpr uint32_t kCoreClockHz = MAIN_OSC_HZ * 2 * kPllM / kPllN / kCpuDivider;
 static_assert(kCoreClockHz == 96000000, "the firmware's timing assumes a 96 MHz core clock");
+static_assert(kCoreClockHz <= CCLK_MAX_HZ, "the chip runs at most at 100 MHz");
+static_assert((FLASHCFG_100MHZ & FLASHCFG_FLASHTIM_MASK) >> FLASHCFG_FLASHTIM_SHIFT >= flashtim_needed(kCoreClockHz),
+              "the flash needs enough wait states for the core clock");
 
 constexpr uint32_t sc(uint32_t offset) { return SC_BASE + offset; }
 
@@ -60,7 +64,9 @@ void SystemInit(void) {
     // Slow the flash down before the clock goes up, not after.
     reg_write32(sc(SC_FLASHCFG), FLASHCFG_100MHZ);
     reg_write32(sc(SC_CCLKCFG), kCpuDivider - 1);
-    // Peripheral clocks stay at their reset value (CCLK/4); each driver picks its own.
+    // Before PLL0: a later change may not take effect.
+    reg_write32(sc(SC_PCLKSEL0), kPclkSel0AtStart);
+    reg_write32(sc(SC_PCLKSEL1), kPclkSel1AtStart);
     pll0_start();
 }
 

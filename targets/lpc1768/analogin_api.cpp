@@ -10,10 +10,10 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralClock kAdc = {ADC_BASE, PCONP_PCADC, SC_PCLKSEL0, PCLKSEL0_ADC};
+constexpr PeripheralPower kAdc = {ADC_BASE, PCONP_PCADC};
 // 96 MHz / 4 = 24 MHz, divided by CLKDIV + 1 = 2: 12 MHz, within every stated limit.
 constexpr uint32_t kClockDivider = 1;
-constexpr uint8_t kNoChannel = 255;
+static_assert(96000000 / 4 / (kClockDivider + 1) <= ADC_CLOCK_MAX_HZ, "the converter's clock is too fast");
 constexpr float kOneOver4095 = 1.0f / 4095.0f;
 
 constexpr uint32_t adc(uint32_t offset) { return ADC_BASE + offset; }
@@ -38,7 +38,7 @@ uint8_t analogin_init(PinName pin) {
         return kNoChannel;
     }
     const uint32_t channel_register = pinmap_peripheral(pin, PinMap_ADC);
-    peripheral_enable(kAdc, PCLKSEL_CCLK_DIV4);
+    peripheral_power_on(kAdc);
     reg_write32(adc(AD0CR), AD0CR_PDN | (kClockDivider << AD0CR_CLKDIV_SHIFT));
     pinmap_pinout(pin, PinMap_ADC);
     return static_cast<uint8_t>((channel_register - adc(AD0DR0)) / AD0DR_STRIDE);

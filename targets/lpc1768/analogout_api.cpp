@@ -4,16 +4,12 @@
 #include "hal/pinmap.h"
 #include "targets/lpc1768/PeripheralPins.h"
 #include "targets/lpc1768/float_convert.h"
-#include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
 
 using namespace lpc1768;
 
 namespace {
 
-// The DAC has no power bit: choosing AOUT on the pin turns it on.
-constexpr PeripheralClock kDac = {DAC_BASE, 0, SC_PCLKSEL0, PCLKSEL0_DAC};
-constexpr uint8_t kNoChannel = 255;
 constexpr float kOneOver1023 = 1.0f / 1023.0f;
 
 void dac_set(uint32_t value) { reg_write32(DAC_BASE + DACR, (value << DACR_VALUE_SHIFT) & DACR_VALUE_MASK); }
@@ -28,8 +24,8 @@ uint8_t analogout_init(PinName pin) {
         dac_set(0);
         return kNoChannel;
     }
+    // The DAC has no power bit: choosing AOUT on the pin turns it on.
     pinmap_peripheral(pin, PinMap_DAC);
-    peripheral_enable(kDac, PCLKSEL_CCLK_DIV4);
     pinmap_pinout(pin, PinMap_DAC);
     dac_set(0);
     return 0;

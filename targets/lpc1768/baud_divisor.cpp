@@ -37,6 +37,9 @@ BaudDivisor baud_divisor_for(uint32_t pclk, uint32_t baud) {
     for (uint32_t mulval = FDR_MULVAL_MIN; mulval <= FDR_MULVAL_MAX; ++mulval) {
         for (uint32_t divaddval = 0; divaddval < mulval; ++divaddval) {
             const BaudDivisor candidate = {nearest_divisor(pclk, baud, mulval, divaddval), mulval, divaddval};
+            if (divaddval > 0 && candidate.divisor < FDR_FRACTIONAL_DIVISOR_MIN) {
+                continue;  // the chip's divider is undefined there
+            }
             const double error = relative_error(baud_rate_of(pclk, candidate), baud);
             if (error <= kTolerance) {
                 return candidate;

@@ -7,8 +7,8 @@
 #include "hal/platform_exit.h"
 #include "targets/lpc1768/PeripheralPins.h"
 #include "targets/lpc1768/peripheral_clock.h"
+#include "targets/lpc1768/pin_open_drain.h"
 #include "targets/lpc1768/registers.h"
-#include "targets/lpc1768/system_clock.h"
 
 using namespace lpc1768;
 
@@ -19,17 +19,14 @@ static_assert(static_cast<uint32_t>(I2C_0) == I2C0_BASE && static_cast<uint32_t>
 
 namespace {
 
-constexpr PeripheralClock kI2cs[] = {
-    {I2C0_BASE, PCONP_PCI2C0, SC_PCLKSEL0, PCLKSEL0_I2C0},
-    {I2C1_BASE, PCONP_PCI2C1, SC_PCLKSEL1, PCLKSEL1_I2C1},
-    {I2C2_BASE, PCONP_PCI2C2, SC_PCLKSEL1, PCLKSEL1_I2C2},
+constexpr PeripheralPower kI2cs[] = {
+    {I2C0_BASE, PCONP_PCI2C0},
+    {I2C1_BASE, PCONP_PCI2C1},
+    {I2C2_BASE, PCONP_PCI2C2},
 };
 constexpr int kInitialHz = 100000;
 
 uint32_t reg(I2CName i2c, uint32_t offset) { return static_cast<uint32_t>(i2c) + offset; }
-
-// The bus clock runs from CCLK/4, set by i2c_init.
-uint32_t i2c_clock_hz() { return SystemCoreClock / 4; }
 
 uint32_t status(I2CName i2c) { return reg_read32(reg(i2c, I2C_STAT)) & I2STAT_MASK; }
 
@@ -50,12 +47,18 @@ I2CName i2c_init(PinName sda, PinName scl) {
         platform_fatal("I2C pin mapping failed");
     }
     const I2CName i2c = static_cast<I2CName>(base);
-    peripheral_enable(peripheral_clock_of(kI2cs, base), PCLKSEL_CCLK_DIV4);
+    peripheral_power_on(peripheral_power_of(kI2cs, base));
     reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_AAC | I2CONCLR_SIC | I2CONCLR_STAC | I2CONCLR_I2ENC);
     i2c_frequency(i2c, kInitialHz);
     reg_write32(reg(i2c, I2C_CONSET), I2CONSET_I2EN);
     pinmap_pinout(sda, PinMap_I2C_SDA);
     pinmap_pinout(scl, PinMap_I2C_SCL);
+    // I2C1 and I2C2 sit on standard port pins, which the bus needs open-drain: pushed high, SDA
+    // would fight the device's acknowledge. I2C0's pins are open-drain pads without the bit.
+    if (base != I2C0_BASE) {
+        pin_open_drain(sda, true);
+        pin_open_drain(scl, true);
+    }
     return i2c;
 }
 
@@ -64,7 +67,7 @@ void i2c_frequency(I2CName i2c, int hz) {
     if (hz <= 0) {
         return;
     }
-    const uint32_t half_period = i2c_clock_hz() / static_cast<uint32_t>(hz) / 2;
+    const uint32_t half_period = pclk_quarter_hz() / static_cast<uint32_t>(hz) / 2;
     reg_write32(reg(i2c, I2C_SCLH), half_period & I2C_SCL_MASK);
     reg_write32(reg(i2c, I2C_SCLL), half_period & I2C_SCL_MASK);
 }

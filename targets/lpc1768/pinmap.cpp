@@ -2,6 +2,7 @@
 
 #include "chip/lpc1768.h"
 #include "hal/platform_exit.h"
+#include "targets/lpc1768/pin_open_drain.h"
 #include "targets/lpc1768/registers.h"
 
 using namespace lpc1768;
@@ -39,8 +40,11 @@ const PinMap* find_row(PinName pin, const PinMap* map) {
 
 extern "C" {
 
+// Whatever takes the pin starts with a push-pull output: open-drain is I2C's alone (i2c_init
+// sets it afterwards), and a UART or GPIO output left open-drain could not drive high.
 void pin_function(PinName pin, int function) {
     pincon_set(pin, PINCON_PINSEL0, static_cast<uint32_t>(function) & PINCON_FIELD_MASK);
+    pin_open_drain(pin, false);
 }
 
 void pin_mode(PinName pin, PinMode mode) {

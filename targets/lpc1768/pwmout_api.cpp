@@ -6,26 +6,21 @@
 #include "targets/lpc1768/float_convert.h"
 #include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
-#include "targets/lpc1768/system_clock.h"
 
 using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralClock kPwm = {PWM1_BASE, PCONP_PCPWM1, SC_PCLKSEL0, PCLKSEL0_PWM1};
-constexpr uint8_t kNoChannel = 255;
+constexpr PeripheralPower kPwm = {PWM1_BASE, PCONP_PCPWM1};
 constexpr int kInitialPeriodUs = 20000;
 
 constexpr uint32_t pwm(uint32_t offset) { return PWM1_BASE + offset; }
 
 bool is_channel(uint8_t channel) { return channel >= 1 && channel <= PWM_CHANNEL_COUNT; }
 
-// The counter runs at CCLK/4 (24 MHz at 96 MHz).
-uint32_t pwm_clock_hz() { return SystemCoreClock / 4; }
-
 // Truncated like the 32-bit match registers that receive it.
 uint32_t ticks_of_us(int us) {
-    return static_cast<uint32_t>(static_cast<int64_t>(us) * pwm_clock_hz() / 1000000);
+    return static_cast<uint32_t>(static_cast<int64_t>(us) * pclk_quarter_hz() / 1000000);
 }
 
 uint32_t period_ticks() { return reg_read32(pwm(PWM_MR0)); }
@@ -58,7 +53,7 @@ uint8_t pwmout_init(PinName pin) {
     while (pwm(pwm_mr_offset(channel)) != match_register) {
         ++channel;
     }
-    peripheral_enable(kPwm, PCLKSEL_CCLK_DIV4);
+    peripheral_power_on(kPwm);
     reg_write32(pwm(PWM_PR), 0);
     reg_write32(pwm(PWM_MCR), mcr_reset_bit(0));
     reg_set_bits32(pwm(PWM_PCR), pcr_pwmena_bit(channel));

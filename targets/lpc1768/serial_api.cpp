@@ -9,17 +9,16 @@
 #include "targets/lpc1768/baud_divisor.h"
 #include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
-#include "targets/lpc1768/system_clock.h"
 
 using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralClock kUarts[] = {
-    {UART0_BASE, PCONP_PCUART0, SC_PCLKSEL0, PCLKSEL0_UART0},
-    {UART1_BASE, PCONP_PCUART1, SC_PCLKSEL0, PCLKSEL0_UART1},
-    {UART2_BASE, PCONP_PCUART2, SC_PCLKSEL1, PCLKSEL1_UART2},
-    {UART3_BASE, PCONP_PCUART3, SC_PCLKSEL1, PCLKSEL1_UART3},
+constexpr PeripheralPower kUarts[] = {
+    {UART0_BASE, PCONP_PCUART0},
+    {UART1_BASE, PCONP_PCUART1},
+    {UART2_BASE, PCONP_PCUART2},
+    {UART3_BASE, PCONP_PCUART3},
 };
 constexpr int kInitialBaud = 9600;
 
@@ -49,7 +48,7 @@ serial_t serial_init(PinName tx, PinName rx) {
         platform_fatal("Serial pinout mapping failed");
     }
     serial_t serial = handle_of(base);
-    peripheral_enable(peripheral_clock_of(kUarts, base), PCLKSEL_CCLK);
+    peripheral_power_on(peripheral_power_of(kUarts, base));
     reg_write32(base + UART_FCR, FCR_FIFO_ENABLE | FCR_RX_FIFO_RESET | FCR_TX_FIFO_RESET);
     serial_format(serial, 8, ParityNone, 1);  // also leaves DLAB clear, so IER is reachable
     reg_write32(base + UART_IER, 0);
@@ -65,8 +64,7 @@ void serial_baud(serial_t serial, int baudrate) {
         return;
     }
     const uint32_t base = base_of(serial);
-    peripheral_enable(peripheral_clock_of(kUarts, base), PCLKSEL_CCLK);
-    const BaudDivisor divisor = baud_divisor_for(SystemCoreClock, static_cast<uint32_t>(baudrate));
+    const BaudDivisor divisor = baud_divisor_for(pclk_full_hz(), static_cast<uint32_t>(baudrate));
     reg_set_bits32(base + UART_LCR, LCR_DLAB);
     reg_write32(base + UART_DLL, divisor.divisor & 0xFF);
     reg_write32(base + UART_DLM, divisor.divisor >> 8);

@@ -8,15 +8,14 @@
 #include "targets/lpc1768/PeripheralPins.h"
 #include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
-#include "targets/lpc1768/system_clock.h"
 
 using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralClock kSsps[] = {
-    {SSP0_BASE, PCONP_PCSSP0, SC_PCLKSEL1, PCLKSEL1_SSP0},
-    {SSP1_BASE, PCONP_PCSSP1, SC_PCLKSEL0, PCLKSEL0_SSP1},
+constexpr PeripheralPower kSsps[] = {
+    {SSP0_BASE, PCONP_PCSSP0},
+    {SSP1_BASE, PCONP_PCSSP1},
 };
 constexpr int kInitialBits = 8;
 constexpr int kInitialHz = 1000000;
@@ -46,7 +45,7 @@ spi_t spi_init(PinName mosi, PinName miso, PinName sclk, PinName ssel) {
         platform_fatal("SPI pinout mapping failed");
     }
     spi_t spi = handle_of(base);
-    peripheral_enable(peripheral_clock_of(kSsps, base), PCLKSEL_CCLK);
+    peripheral_power_on(peripheral_power_of(kSsps, base));
     spi_format(spi, kInitialBits, 0, ssel != NC);
     spi_frequency(spi, kInitialHz);
     pinmap_pinout(mosi, PinMap_SPI_MOSI);
@@ -80,10 +79,9 @@ void spi_frequency(spi_t spi, int hz) {
         return;
     }
     const uint32_t base = base_of(spi);
-    peripheral_enable(peripheral_clock_of(kSsps, base), PCLKSEL_CCLK);
     const uint32_t rate = static_cast<uint32_t>(hz);
     for (uint32_t prescaler = SSP_CPSDVSR_MIN; prescaler <= SSP_CPSDVSR_MAX; prescaler += 2) {
-        const uint32_t prescaled = SystemCoreClock / prescaler;
+        const uint32_t prescaled = pclk_full_hz() / prescaler;
         const uint32_t divider = prescaled / rate + (prescaled % rate != 0 ? 1 : 0);
         if (divider <= SSP_SCR_MAX + 1) {
             reg_write32(base + SSP_CPSR, prescaler);

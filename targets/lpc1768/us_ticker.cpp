@@ -3,25 +3,25 @@
 #include "chip/lpc1768.h"
 #include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
-#include "targets/lpc1768/system_clock.h"
 
 using namespace lpc1768;
 
 namespace {
 
 // TIMER3 from CCLK/4 (24 MHz), prescaled to 1 MHz.
-constexpr PeripheralClock kTicker = {TIMER3_BASE, PCONP_PCTIM3, SC_PCLKSEL1, PCLKSEL1_TIMER3};
+constexpr PeripheralPower kTicker = {TIMER3_BASE, PCONP_PCTIM3};
 
 constexpr uint32_t timer(uint32_t offset) { return TIMER3_BASE + offset; }
 
-// The timer's own enable bit says whether it has been started: no state outside the chip.
+// The timer's power and enable bits say whether it has been started: no state outside the chip.
+// Its registers may be read only once it is powered.
 void start_once() {
-    if (reg_read32(timer(TIMER_TCR)) & TIMER_TCR_CEN) {
+    if ((reg_read32(SC_BASE + SC_PCONP) & kTicker.pconp_bit) && (reg_read32(timer(TIMER_TCR)) & TIMER_TCR_CEN)) {
         return;
     }
-    peripheral_enable(kTicker, PCLKSEL_CCLK_DIV4);
+    peripheral_power_on(kTicker);
     reg_write32(timer(TIMER_TCR), TIMER_TCR_CRST);
-    reg_write32(timer(TIMER_PR), SystemCoreClock / 4 / 1000000 - 1);
+    reg_write32(timer(TIMER_PR), pclk_quarter_hz() / 1000000 - 1);
     reg_write32(timer(TIMER_TCR), TIMER_TCR_CEN);
 }
 

@@ -1,6 +1,7 @@
 // kv-image: the chip build's last steps on the linked image.
 //   kv-image patch FILE   writes the vector checksum (word 7) into FILE (ELF or .bin)
 //   kv-image check FILE   fails unless FILE's vector table carries a valid checksum
+// Both refuse an image whose Code Read Protection word (0x2FC) would lock the chip.
 //   kv-image size ELF     prints the flash and static RAM the program takes
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "chip/core.h"
+#include "tools/image/code_read_protection.h"
 #include "tools/image/firmware_file.h"
 #include "tools/image/little_endian.h"
 #include "tools/image/vector_table.h"
@@ -26,7 +28,24 @@ int fail(const std::string& path, const std::string& why) {
     return 1;
 }
 
+// Flashed, such an image would lock the chip; a debugger could not even erase it again.
+std::string crp_refusal(const std::vector<uint8_t>& file) {
+    const uint32_t word = image::crp_word(file);
+    const std::string lock = image::crp_lock(word);
+    if (lock.empty()) {
+        return {};
+    }
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%08X", static_cast<unsigned>(word));
+    return std::string("the Code Read Protection word at 0x2FC is ") + value + ", which locks the chip (" + lock +
+           "); refusing it: the linker script must leave 0xFFFFFFFF there";
+}
+
 int patch(const std::string& path, std::vector<uint8_t>& file) {
+    const std::string refusal = crp_refusal(file);
+    if (!refusal.empty()) {
+        return fail(path, refusal);
+    }
     std::string error;
     const auto offset = image::vector_table_offset(file, error);
     if (!offset) {
@@ -38,6 +57,10 @@ int patch(const std::string& path, std::vector<uint8_t>& file) {
 }
 
 int check(const std::string& path, const std::vector<uint8_t>& file) {
+    const std::string refusal = crp_refusal(file);
+    if (!refusal.empty()) {
+        return fail(path, refusal);
+    }
     std::string error;
     const auto offset = image::vector_table_offset(file, error);
     if (!offset) {

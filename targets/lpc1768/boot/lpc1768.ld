@@ -19,6 +19,13 @@ SECTIONS
         KEEP(*(.vectors))
     } > FLASH
 
+    /* The boot ROM reads the word at 0x2FC as Code Read Protection: four values lock the chip,
+     * one for good. Reserve it as 0xFFFFFFFF, no protection, so no code lands there by chance. */
+    .crp 0x2FC :
+    {
+        LONG(0xFFFFFFFF)
+    } > FLASH
+
     .text :
     {
         *(.text .text.*)

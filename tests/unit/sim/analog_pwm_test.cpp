@@ -5,6 +5,7 @@ namespace {
 
 class AnalogTest : public BoardModelTest {
 protected:
+    void SetUp() override { power_on(PCONP_PCADC); }
     // AD0.5 on P1.31 (p20).
     uint32_t convert() {
         w32(ADC_BASE + AD0CR, (1u << 5) | AD0CR_PDN | AD0CR_START_NOW);

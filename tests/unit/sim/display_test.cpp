@@ -14,6 +14,8 @@ public:  // the case tables call the helpers
     void SetUp() override {
         select_function(0, 10, FUNC_P0_10_SDA2);
         select_function(0, 11, FUNC_P0_11_SCL2);
+        open_drain(0, 10);
+        open_drain(0, 11);
         w32(I2C + I2C_CONSET, I2CONSET_I2EN);
     }
     uint32_t status() { return r32(I2C + I2C_STAT); }

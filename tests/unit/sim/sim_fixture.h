@@ -26,12 +26,18 @@ public:  // the case tables call the helpers
         w32(SC_BASE + SC_PLL0FEED, PLLFEED_FIRST);
         w32(SC_BASE + SC_PLL0FEED, PLLFEED_SECOND);
     }
-    // 96 MHz from the 12 MHz crystal: M = 16, N = 1, divider 4.
+    // 96 MHz from the 12 MHz crystal: M = 16, N = 1, divider 4. Peripheral clocks must be
+    // chosen before (pclk_full).
     void clock_at_96mhz() {
+        w32(SC_BASE + SC_FLASHCFG, FLASHCFG_100MHZ);
+        run_from_pll(16, 4);
+    }
+    // The core clock from the crystal through PLL0: 12 MHz * 2 * m / cpu_divider.
+    void run_from_pll(uint32_t m, uint32_t cpu_divider) {
         w32(SC_BASE + SC_SCS, SCS_OSCEN);
         w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
-        w32(SC_BASE + SC_CCLKCFG, 3);
-        w32(SC_BASE + SC_PLL0CFG, 15);
+        w32(SC_BASE + SC_CCLKCFG, cpu_divider - 1);
+        w32(SC_BASE + SC_PLL0CFG, m - 1);
         pll_feed();
         w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
         pll_feed();
@@ -43,6 +49,12 @@ public:  // the case tables call the helpers
     void pclk_full(uint32_t pclksel_offset, uint32_t shift) {
         uint32_t address = SC_BASE + pclksel_offset;
         w32(address, (r32(address) & ~(PCLKSEL_FIELD_MASK << shift)) | (PCLKSEL_CCLK << shift));
+    }
+    // Blocks off at reset (ADC, TIMER2/3, UART2/3) need their PCONP bit.
+    void power_on(uint32_t pconp_bit) { w32(SC_BASE + SC_PCONP, r32(SC_BASE + SC_PCONP) | pconp_bit); }
+    void open_drain(unsigned port, unsigned pin) {
+        uint32_t address = PINCON_BASE + PINCON_PINMODE_OD0 + PINCON_REGISTER_STRIDE * port;
+        w32(address, r32(address) | (1u << pin));
     }
     void select_function(unsigned port, unsigned pin, uint32_t function) {
         uint32_t address = PINCON_BASE + PINCON_PINSEL0 + PINCON_REGISTER_STRIDE * pincon_register_index(port, pin);

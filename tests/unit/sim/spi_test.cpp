@@ -6,8 +6,8 @@ namespace {
 class SpiTest : public BoardModelTest {
 protected:
     void SetUp() override {
-        clock_at_96mhz();
         pclk_full(SC_PCLKSEL0, PCLKSEL0_SSP1);
+        clock_at_96mhz();
         select_function(0, 7, FUNC_P0_7_SCK1);
         select_function(0, 8, FUNC_P0_8_MISO1);
         select_function(0, 9, FUNC_P0_9_MOSI1);

@@ -36,20 +36,10 @@ TEST_F(SystemControlTest, PeripheralClockFollowsThePllAndItsSelector) {
     // UART0 with divisor 1 and no fractional divider sends at PCLK / 16.
     route_console();
     EXPECT_EQ(probe("uart 0 baud"), "62500") << "4 MHz internal oscillator, PCLK = CCLK / 4";
-    clock_at_96mhz();
-    EXPECT_EQ(probe("uart 0 baud"), "1500000") << "96 MHz, PCLK = CCLK / 4";
     pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
-    EXPECT_EQ(probe("uart 0 baud"), "6000000");
-}
-
-TEST_F(SystemControlTest, ConnectWithoutLockKeepsTheOscillatorClock) {
-    route_console();
-    w32(SC_BASE + SC_SCS, SCS_OSCEN);
-    w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
-    w32(SC_BASE + SC_PLL0CFG, 15);
-    w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0 | PLL0CON_PLLC0);
-    pll_feed();  // no PLL0STAT read since: not locked yet
-    EXPECT_EQ(probe("uart 0 baud"), "187500") << "12 MHz / 4 / 16";
+    EXPECT_EQ(probe("uart 0 baud"), "250000") << "PCLK = CCLK";
+    clock_at_96mhz();
+    EXPECT_EQ(probe("uart 0 baud"), "6000000") << "96 MHz, PCLK = CCLK";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@ namespace {
 
 class TimeTest : public BoardModelTest {
 protected:
-    void SetUp() override { clock_at_96mhz(); }  // TIMER3 at PCLK = 24 MHz
+    void SetUp() override {
+        clock_at_96mhz();  // TIMER3 at PCLK = 24 MHz
+        power_on(PCONP_PCTIM3);
+    }
     uint32_t count() { return r32(TIMER3_BASE + TIMER_TC); }
 };
 

@@ -8,8 +8,8 @@ namespace {
 class UartTest : public BoardModelTest {
 protected:
     void SetUp() override {
-        clock_at_96mhz();
         pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
+        clock_at_96mhz();
         route_console();
         set_divisors(625, FDR_RESET_VALUE);
     }
@@ -161,6 +161,7 @@ TEST_F(UartTest, ClosedConsoleStillDeliversWhatWasTypedBeforehand) {
 }
 
 TEST_F(UartTest, OtherUartsHaveTheirOwnFarEnd) {
+    power_on(PCONP_PCUART3);
     select_function(0, 0, FUNC_P0_0_TXD3);
     select_function(0, 1, FUNC_P0_1_RXD3);
     probe("uart 3 send hi");
