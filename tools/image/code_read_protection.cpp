@@ -1,5 +1,7 @@
 #include "tools/image/code_read_protection.h"
 
+#include <cstdio>
+
 #include "tools/image/firmware_file.h"
 
 namespace image {
@@ -42,6 +44,18 @@ std::string crp_lock(uint32_t word) {
         }
     }
     return {};
+}
+
+std::string crp_refusal(const std::vector<uint8_t>& file) {
+    const uint32_t word = crp_word(file);
+    const std::string lock = crp_lock(word);
+    if (lock.empty()) {
+        return {};
+    }
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%08X", static_cast<unsigned>(word));
+    return std::string("the Code Read Protection word at 0x2FC is ") + value + ", which would lock the chip (" +
+           lock + "); refusing the image: the linker script must leave 0xFFFFFFFF there";
 }
 
 }  // namespace image

@@ -19,6 +19,10 @@ uint32_t crp_word(const std::vector<uint8_t>& file);
 // What that word would do to the chip, e.g. "CRP3: ...", or empty when it locks nothing.
 std::string crp_lock(uint32_t word);
 
+// Why the image tool refuses `file`: its word at 0x2FC would lock the chip. Empty when it
+// would not.
+std::string crp_refusal(const std::vector<uint8_t>& file);
+
 }  // namespace image
 
 #endif

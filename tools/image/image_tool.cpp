@@ -28,21 +28,9 @@ int fail(const std::string& path, const std::string& why) {
     return 1;
 }
 
-// Flashed, such an image would lock the chip; a debugger could not even erase it again.
-std::string crp_refusal(const std::vector<uint8_t>& file) {
-    const uint32_t word = image::crp_word(file);
-    const std::string lock = image::crp_lock(word);
-    if (lock.empty()) {
-        return {};
-    }
-    char value[16];
-    std::snprintf(value, sizeof value, "0x%08X", static_cast<unsigned>(word));
-    return std::string("the Code Read Protection word at 0x2FC is ") + value + ", which locks the chip (" + lock +
-           "); refusing it: the linker script must leave 0xFFFFFFFF there";
-}
-
 int patch(const std::string& path, std::vector<uint8_t>& file) {
-    const std::string refusal = crp_refusal(file);
+    // Flashed, such an image would lock the chip: refuse it before it exists.
+    const std::string refusal = image::crp_refusal(file);
     if (!refusal.empty()) {
         return fail(path, refusal);
     }
@@ -57,7 +45,7 @@ int patch(const std::string& path, std::vector<uint8_t>& file) {
 }
 
 int check(const std::string& path, const std::vector<uint8_t>& file) {
-    const std::string refusal = crp_refusal(file);
+    const std::string refusal = image::crp_refusal(file);
     if (!refusal.empty()) {
         return fail(path, refusal);
     }

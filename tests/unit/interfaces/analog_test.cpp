@@ -102,14 +102,19 @@ TEST_F(AnalogTest, AnalogOutObjectsShareTheConverterAndCreationResetsIt) {
     EXPECT_EQ(call("/first/read"), "0");
 }
 
-TEST_F(AnalogTest, AnalogOutWithoutAPinLeavesTheConverterAlone) {
+// The platform ignores the channel, so an object made on NC shares the one converter too.
+TEST_F(AnalogTest, AnalogOutOnNcDrivesTheConverterLikeAnyOther) {
     ASSERT_EQ(call("/AnalogOut/new p18 dac"), "dac");
-    AnalogOut nothing(NC);  // creation still resets the converter, as for every AnalogOut
     call("/dac/write 0.5");
-    nothing.write(1.0f);
-    nothing.write_u16(0);
+    ASSERT_EQ(call("/AnalogOut/new NC nowhere"), "nowhere");
+    EXPECT_EQ(probe("dac"), "0") << "creation resets the converter, as for every AnalogOut";
+    call("/nowhere/write 0.5");
     EXPECT_EQ(probe("dac"), "511");
-    EXPECT_EQ(nothing.read(), 0.0f);
+    EXPECT_EQ(call("/nowhere/read"), "0.4995112419128418");
+    call("/nowhere/write_u16 65535");
+    EXPECT_EQ(call("/dac/read"), "1");
+    call("/dac/write_u16 64");
+    EXPECT_EQ(call("/nowhere/read"), "0.00097751710563898087");
 }
 
 }  // namespace

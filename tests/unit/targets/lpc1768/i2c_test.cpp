@@ -1,6 +1,9 @@
 #include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/I2C.h"
+#include "hal/gpio_api.h"
 #include "hal/i2c_api.h"
+#include "hal/register_seam.h"
+#include "hal/serial_api.h"
 
 namespace kestrevane::testing {
 namespace {
@@ -83,6 +86,39 @@ TEST_F(I2cTest, MasterClassDrivesTheBusOnItsPins) {
         bus.stop();
     }
     EXPECT_EQ(first_line().substr(0, 2), "Ok");
+}
+
+// PINMODE_OD0 (0x4002C068): one bit per pin of port 0, 1 = open-drain.
+constexpr uint32_t kPinmodeOd0 = 0x4002C068;
+
+TEST_F(I2cTest, LinesOfI2c1AndI2c2AreOpenDrainAndI2c0sPadsAreLeftAlone) {
+    const struct {
+        PinName sda, scl;
+        uint32_t open_drain;
+    } buses[] = {
+        {p28, p27, (1u << 10) | (1u << 11)},  // I2C2, the display's bus
+        {P0_19, P0_20, (1u << 19) | (1u << 20)},
+        {p9, p10, (1u << 0) | (1u << 1)},
+        {P0_27, P0_28, 0},  // I2C0: open-drain pads without the bit
+    };
+    for (const auto& bus : buses) {
+        reg_write32(kPinmodeOd0, 0);
+        i2c_init(bus.sda, bus.scl);
+        EXPECT_EQ(reg_read32(kPinmodeOd0), bus.open_drain) << std::hex << bus.open_drain;
+    }
+    // Released by the chip and with no pull resistor of its own, the line floats.
+    i2c_init(p28, p27);
+    EXPECT_EQ(probe("level p28"), "z");
+}
+
+TEST_F(I2cTest, APinTakenFromTheBusDrivesBothLevelsAgain) {
+    i2c_init(p28, p27);
+    gpio_output(p28);
+    reg_write32(0x2009C018, 1u << 10);  // FIO0SET
+    EXPECT_EQ(probe("level p28"), "1") << "pushed high, not released";
+    serial_init(p28, p27);
+    EXPECT_EQ(reg_read32(kPinmodeOd0) & ((1u << 10) | (1u << 11)), 0u) << "UART2's lines push-pull";
+    EXPECT_EQ(probe("level p28"), "1") << "an idle transmitter drives high";
 }
 
 }  // namespace

@@ -87,6 +87,16 @@ TEST(BaudDivisor, OtherRatesUseTheFractionalDividerWithinATenthOfAPercent) {
     EXPECT_GT(lpc1768::baud_divisor_for(kCoreClockHz, 115200).divaddval, 0u);
 }
 
+TEST(BaudDivisor, FastRatesNeverPairAFractionWithADivisorBelowThree) {
+    // The chip's divider is undefined there; the search keeps to what it allows.
+    const uint32_t rates[] = {2500000, 2200000, 2800000, 3500000, 4000000, 5000000, 1900000};
+    for (uint32_t rate : rates) {
+        const lpc1768::BaudDivisor setting = lpc1768::baud_divisor_for(kCoreClockHz, rate);
+        EXPECT_TRUE(setting.divaddval == 0 || setting.divisor >= 3)
+            << rate << ": divisor " << setting.divisor << ", " << setting.divaddval << "/" << setting.mulval;
+    }
+}
+
 TEST(BaudDivisor, UnreachableRatesGetTheClosestSetting) {
     // Slower than the largest divisor with the largest fraction reaches...
     const lpc1768::BaudDivisor slowest = lpc1768::baud_divisor_for(kCoreClockHz, 10);
