@@ -209,6 +209,11 @@ int Board::halt_status() const {
     return model_->halt_status;
 }
 
+std::string Board::halt_report() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->halt_report;
+}
+
 void Board::set_instruction_counter(std::function<uint64_t()> counter) {
     std::lock_guard<std::mutex> lock(model_->mutex);
     model_->instruction_counter = std::move(counter);

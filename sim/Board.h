@@ -81,6 +81,9 @@ public:
     void halt(int status, const std::string& report);
     bool halted() const;
     int halt_status() const;
+    // The report of the halt, empty when there is none (kept for a board that halted before
+    // anyone listened, e.g. during the native engine's static constructors).
+    std::string halt_report() const;
 
     // Instruction counter for the probe's `instructions` (kestrevane-emu); unset: "error: not counted".
     void set_instruction_counter(std::function<uint64_t()> counter);

@@ -81,6 +81,7 @@ void Board::Model::halt(int status, const std::string& report) {
     if (halted) return;
     halted = true;
     halt_status = status;
+    halt_report = report;
     notices.halt = std::make_pair(status, report);
     changed.notify_all();
 }

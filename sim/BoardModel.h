@@ -79,6 +79,7 @@ struct Board::Model {
 
     bool halted = false;
     int halt_status = 0;
+    std::string halt_report;
     bool console_closed = false;
     bool console_routed_once = false;  // UART0's receive pin has carried RXD0 since reset
     std::pair<std::string, std::string> shown;  // the display's lines at the last notice

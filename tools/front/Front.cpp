@@ -106,7 +106,7 @@ int main(int argc, char** argv, const Engine& engine) {
     }
     board.on_halt([&ending](int status, const std::string& report) { finish(ending, status, report); });
     if (board.halted()) {
-        finish(ending, board.halt_status(), "");
+        finish(ending, board.halt_status(), board.halt_report());
     }
     console->start_feed(board);
 

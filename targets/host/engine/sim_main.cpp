@@ -11,12 +11,13 @@ int firmware_main();  // the firmware's main, renamed by the build
 
 namespace {
 
-// The firmware's static constructors have already run against host::board(); what is left of
-// the reset sequence is the clock set-up and main.
-int run_firmware(sim::Board&, const std::vector<std::string>&) {
-    SystemInit();
-    return firmware_main();
-}
+// The chip's reset handler sets the clocks up before the static constructors run; so does this
+// engine, or a driver that misuses the clocks while `pc` is built would pass unseen here.
+__attribute__((constructor(101))) void reset_clock_setup() { SystemInit(); }
+
+// The clock set-up and the firmware's static constructors have already run against
+// host::board(); what is left of the reset sequence is main.
+int run_firmware(sim::Board&, const std::vector<std::string>&) { return firmware_main(); }
 
 }  // namespace
 
