@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/sim/board_fixture.h"
+#include "tests/unit/sim/sim_fixture.h"
 
-namespace sim_test {
+namespace kestrevane::testing {
 namespace {
 
 struct Sequence {
     const char* name;
-    std::function<void(BoardTest&)> play;
+    std::function<void(BoardModelTest&)> play;
     const char* report;  // empty: the chip allows it and the board keeps running
 };
 
@@ -21,7 +21,7 @@ void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.nam
 
 constexpr uint32_t kUart0Fdr = UART0_BASE + UART_FDR;
 
-void console_divisors(BoardTest& t, uint32_t divisor, uint32_t fdr) {
+void console_divisors(BoardModelTest& t, uint32_t divisor, uint32_t fdr) {
     t.route_console();
     t.w32(UART0_BASE + UART_LCR, LCR_DLAB | LCR_WLS_8BIT);
     t.w32(UART0_BASE + UART_DLL, divisor & 0xFF);
@@ -31,7 +31,7 @@ void console_divisors(BoardTest& t, uint32_t divisor, uint32_t fdr) {
 }
 
 // I2C2 on P0.10/P0.11 (the display's bus), enabled, each line open-drain or not.
-void display_bus(BoardTest& t, bool sda_open_drain, bool scl_open_drain) {
+void display_bus(BoardModelTest& t, bool sda_open_drain, bool scl_open_drain) {
     t.select_function(0, 10, FUNC_P0_10_SDA2);
     t.select_function(0, 11, FUNC_P0_11_SCL2);
     if (sda_open_drain) t.open_drain(0, 10);
@@ -40,7 +40,7 @@ void display_bus(BoardTest& t, bool sda_open_drain, bool scl_open_drain) {
 }
 
 // One conversion of AD0.5 with the given CLKDIV, the ADC clocked from CCLK/4 = 24 MHz.
-void convert_at_96mhz(BoardTest& t, uint32_t clkdiv) {
+void convert_at_96mhz(BoardModelTest& t, uint32_t clkdiv) {
     t.clock_at_96mhz();
     t.power_on(PCONP_PCADC);
     t.select_function(1, 31, FUNC_P1_31_AD0_5);
@@ -48,7 +48,7 @@ void convert_at_96mhz(BoardTest& t, uint32_t clkdiv) {
 }
 
 // PLL0 enabled for 384 MHz, its lock not yet seen.
-void enable_pll(BoardTest& t) {
+void enable_pll(BoardModelTest& t) {
     t.w32(SC_BASE + SC_FLASHCFG, FLASHCFG_100MHZ);
     t.w32(SC_BASE + SC_SCS, SCS_OSCEN);
     t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
@@ -62,56 +62,56 @@ void enable_pll(BoardTest& t) {
 const Sequence kSequences[] = {
     // PCLKSEL after PLL0 is connected: the errata say the value may not take effect.
     {"PclkselChangeWhilePll0IsConnected",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.clock_at_96mhz();
          t.pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
      },
      "fault: write of 4 bytes at 0x400FC1A8 (PCLKSEL changed while PLL0 is connected)"},
     {"Pclksel1ChangeWhilePll0IsConnected",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.clock_at_96mhz();
          t.pclk_full(SC_PCLKSEL1, PCLKSEL1_SSP0);
      },
      "fault: write of 4 bytes at 0x400FC1AC (PCLKSEL changed while PLL0 is connected)"},
     {"PclkselRewrittenUnchangedWhilePll0IsConnected",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
          t.clock_at_96mhz();
          t.pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
      },
      ""},
     {"PclkselChangeWhilePll0IsEnabledButNotConnected",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          enable_pll(t);
          t.pclk_full(SC_PCLKSEL0, PCLKSEL0_UART0);
      },
      ""},
 
     // PCONP: a block whose bit is 0 has no clock; its registers cannot be used.
-    {"AdcBeforeItsPowerBit", [](BoardTest& t) { t.r32(ADC_BASE + AD0CR); },
+    {"AdcBeforeItsPowerBit", [](BoardModelTest& t) { t.r32(ADC_BASE + AD0CR); },
      "fault: read of 4 bytes at 0x40034000 (block powered off in PCONP)"},
-    {"Uart2BeforeItsPowerBit", [](BoardTest& t) { t.w32(UART2_BASE + UART_LCR, LCR_WLS_8BIT); },
+    {"Uart2BeforeItsPowerBit", [](BoardModelTest& t) { t.w32(UART2_BASE + UART_LCR, LCR_WLS_8BIT); },
      "fault: write of 4 bytes at 0x4009800C (block powered off in PCONP)"},
-    {"Uart3BeforeItsPowerBit", [](BoardTest& t) { t.r32(UART3_BASE + UART_LSR); },
+    {"Uart3BeforeItsPowerBit", [](BoardModelTest& t) { t.r32(UART3_BASE + UART_LSR); },
      "fault: read of 4 bytes at 0x4009C014 (block powered off in PCONP)"},
-    {"Timer3BeforeItsPowerBit", [](BoardTest& t) { t.r32(TIMER3_BASE + TIMER_TCR); },
+    {"Timer3BeforeItsPowerBit", [](BoardModelTest& t) { t.r32(TIMER3_BASE + TIMER_TCR); },
      "fault: read of 4 bytes at 0x40094004 (block powered off in PCONP)"},
-    {"Timer2BeforeItsPowerBit", [](BoardTest& t) { t.w32(TIMER2_BASE + TIMER_PR, 23); },
+    {"Timer2BeforeItsPowerBit", [](BoardModelTest& t) { t.w32(TIMER2_BASE + TIMER_PR, 23); },
      "fault: write of 4 bytes at 0x4009000C (block powered off in PCONP)"},
     {"Uart0AfterItsPowerBitIsCleared",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_PCONP, t.r32(SC_BASE + SC_PCONP) & ~PCONP_PCUART0);
          t.r32(UART0_BASE + UART_LSR);
      },
      "fault: read of 4 bytes at 0x4000C014 (block powered off in PCONP)"},
     {"AdcOnceItsPowerBitIsSet",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.power_on(PCONP_PCADC);
          t.w32(ADC_BASE + AD0CR, AD0CR_PDN);
      },
      ""},
     {"BlocksWithoutAPowerBit",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_PCONP, 0);
          t.r32(GPIO0_BASE + GPIO_FIOPIN);
          t.r32(PINCON_BASE + PINCON_PINSEL0);
@@ -122,19 +122,19 @@ const Sequence kSequences[] = {
 
     // I2C1/I2C2 on standard port pins want open-drain mode.
     {"I2c2StartOnPushPullPins",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          display_bus(t, false, false);
          t.w32(I2C2_BASE + I2C_CONSET, I2CONSET_STA);
      },
      "fault: write of 4 bytes at 0x400A0000 (I2C start on a pin that is not open-drain)"},
     {"I2c2StartWithOnlySdaOpenDrain",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          display_bus(t, true, false);
          t.w32(I2C2_BASE + I2C_CONSET, I2CONSET_STA);
      },
      "fault: write of 4 bytes at 0x400A0000 (I2C start on a pin that is not open-drain)"},
     {"I2c1StartOnPushPullPins",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.select_function(0, 19, FUNC_P0_19_SDA1);
          t.select_function(0, 20, FUNC_P0_20_SCL1);
          t.open_drain(0, 19);
@@ -143,13 +143,13 @@ const Sequence kSequences[] = {
      },
      "fault: write of 4 bytes at 0x4005C000 (I2C start on a pin that is not open-drain)"},
     {"I2c2StartOnOpenDrainPins",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          display_bus(t, true, true);
          t.w32(I2C2_BASE + I2C_CONSET, I2CONSET_STA);
      },
      ""},
     {"I2c0StartOnItsOpenDrainPads",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.select_function(0, 27, FUNC_P0_27_SDA0);
          t.select_function(0, 28, FUNC_P0_28_SCL0);
          t.w32(I2C0_BASE + I2C_CONSET, I2CONSET_I2EN);
@@ -158,19 +158,19 @@ const Sequence kSequences[] = {
      ""},
 
     // The converter's clock, PCLK / (CLKDIV + 1), at most 13 MHz.
-    {"ConversionAt24MHz", [](BoardTest& t) { convert_at_96mhz(t, 0); },
+    {"ConversionAt24MHz", [](BoardModelTest& t) { convert_at_96mhz(t, 0); },
      "fault: write of 4 bytes at 0x40034000 (A/D converter clock above 13 MHz)"},
-    {"ConversionAt12MHz", [](BoardTest& t) { convert_at_96mhz(t, 1); }, ""},
+    {"ConversionAt12MHz", [](BoardModelTest& t) { convert_at_96mhz(t, 1); }, ""},
 
     // SSP prescaler CPSDVSR: even, 2 to 254.
-    {"SspPrescalerOdd", [](BoardTest& t) { t.w32(SSP1_BASE + SSP_CPSR, 3); },
+    {"SspPrescalerOdd", [](BoardModelTest& t) { t.w32(SSP1_BASE + SSP_CPSR, 3); },
      "fault: write of 4 bytes at 0x40030010 (SSP prescaler odd or outside 2-254)"},
-    {"SspPrescalerZero", [](BoardTest& t) { t.w32(SSP0_BASE + SSP_CPSR, 0); },
+    {"SspPrescalerZero", [](BoardModelTest& t) { t.w32(SSP0_BASE + SSP_CPSR, 0); },
      "fault: write of 4 bytes at 0x40088010 (SSP prescaler odd or outside 2-254)"},
-    {"SspPrescaler255", [](BoardTest& t) { t.w32(SSP1_BASE + SSP_CPSR, 255); },
+    {"SspPrescaler255", [](BoardModelTest& t) { t.w32(SSP1_BASE + SSP_CPSR, 255); },
      "fault: write of 4 bytes at 0x40030010 (SSP prescaler odd or outside 2-254)"},
     {"SspPrescalerAtItsBounds",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SSP1_BASE + SSP_CPSR, 2);
          t.w32(SSP1_BASE + SSP_CPSR, 254);
      },
@@ -178,32 +178,32 @@ const Sequence kSequences[] = {
 
     // UART fractional divider, checked when a byte is carried at the setting.
     {"UartMulvalZero",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 52, 0x00);
          t.w32(UART0_BASE + UART_THR, 'x');
      },
      "fault: write of 4 bytes at 0x4000C000 (UART fractional divider with MULVAL 0)"},
     {"UartDivaddvalNotBelowMulval",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 52, 0x55);
          t.w32(UART0_BASE + UART_THR, 'x');
      },
      "fault: write of 4 bytes at 0x4000C000 (UART fractional divider with DIVADDVAL not below MULVAL)"},
     {"UartFractionWithDivisor2",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 2, 0x21);
          t.w32(UART0_BASE + UART_THR, 'x');
      },
      "fault: write of 4 bytes at 0x4000C000 (UART fractional divider with a divisor below 3)"},
     {"UartFractionWithDivisor2OnReceive",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 2, 0x21);
          t.probe("uart 0 send x");
          t.r32(UART0_BASE + UART_RBR);
      },
      "fault: read of 4 bytes at 0x4000C000 (UART fractional divider with a divisor below 3)"},
     {"UartFractionWithDivisor3AndNoFractionWithDivisor1",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 3, 0x21);
          t.w32(UART0_BASE + UART_THR, 'x');
          console_divisors(t, 1, 0x10);
@@ -211,7 +211,7 @@ const Sequence kSequences[] = {
      },
      ""},
     {"UartSettingPassesThroughForbiddenStatesBetweenBytes",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          console_divisors(t, 52, 0x21);
          t.w32(UART0_BASE + UART_LCR, LCR_DLAB | LCR_WLS_8BIT);
          t.w32(UART0_BASE + UART_DLL, 2);  // with the old fraction for a moment
@@ -223,7 +223,7 @@ const Sequence kSequences[] = {
 
     // PLL0: connect only once it has locked.
     {"Pll0EnabledAndConnectedInOneFeed",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_SCS, SCS_OSCEN);
          t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
          t.w32(SC_BASE + SC_PLL0CFG, 15);
@@ -232,7 +232,7 @@ const Sequence kSequences[] = {
      },
      "fault: write of 4 bytes at 0x400FC08C (PLL0 connected before it locked)"},
     {"Pll0ConnectedWithoutWaitingForLock",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          enable_pll(t);
          t.w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0 | PLL0CON_PLLC0);
          t.pll_feed();
@@ -241,36 +241,36 @@ const Sequence kSequences[] = {
 
     // The core clock: at most 100 MHz, and no faster than FLASHCFG's wait states serve.
     {"CoreClockAt120MHz",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_FLASHCFG, FLASHCFG_100MHZ);
          t.run_from_pll(20, 4);  // 480 MHz / 4
      },
      "fault: write of 4 bytes at 0x400FC08C (core clock above 100 MHz)"},
     {"CpuDividerLoweredWhileConnected",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.clock_at_96mhz();
          t.w32(SC_BASE + SC_CCLKCFG, 2);  // 384 MHz / 3
      },
      "fault: write of 4 bytes at 0x400FC104 (core clock above 100 MHz)"},
     {"CoreClockAt96MHzWithTheResetWaitStates",
-     [](BoardTest& t) { t.run_from_pll(16, 4); },
+     [](BoardModelTest& t) { t.run_from_pll(16, 4); },
      "fault: write of 4 bytes at 0x400FC08C (too few flash wait states in FLASHCFG for the core clock)"},
     {"WaitStatesLoweredAt96MHz",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.clock_at_96mhz();
          t.w32(SC_BASE + SC_FLASHCFG, FLASHCFG_RESET);
      },
      "fault: write of 4 bytes at 0x400FC000 (too few flash wait states in FLASHCFG for the core clock)"},
-    {"CoreClockAt80MHzWithTheResetWaitStates", [](BoardTest& t) { t.run_from_pll(20, 6); }, ""},
+    {"CoreClockAt80MHzWithTheResetWaitStates", [](BoardModelTest& t) { t.run_from_pll(20, 6); }, ""},
     {"CoreClockAt96MHzWithTheSafeWaitStates",
-     [](BoardTest& t) {
+     [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_FLASHCFG, 0x503A);
          t.run_from_pll(16, 4);
      },
      ""},
 };
 
-class ChipRuleTest : public BoardTest, public ::testing::WithParamInterface<Sequence> {};
+class ChipRuleTest : public BoardModelTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(ChipRuleTest, FaultsExactlyWhereTheChipDoes) {
     std::vector<std::pair<int, std::string>> halts;
@@ -291,11 +291,11 @@ TEST_P(ChipRuleTest, FaultsExactlyWhereTheChipDoes) {
 INSTANTIATE_TEST_SUITE_P(Model, ChipRuleTest, ::testing::ValuesIn(kSequences),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardTest, PowerBitsStartAtTheManualsResetValue) {
+TEST_F(BoardModelTest, PowerBitsStartAtTheManualsResetValue) {
     // UM10360's PCONP table: TIM0/1, UART0/1, PWM1, I2C0, SPI, RTC, SSP1, GPIO, I2C1, SSP0 and
     // I2C2 on; the ADC, TIMER2/3 and UART2/3 off.
     EXPECT_EQ(r32(SC_BASE + SC_PCONP), 0x042887DEu);
 }
 
 }  // namespace
-}  // namespace sim_test
+}  // namespace kestrevane::testing

@@ -2,7 +2,7 @@
 // touches them afterwards: the chip may ignore a later change (errata PCLKSELx.1), leaving
 // UART0 at a quarter of its rate. The values are the manual's bit positions, written out.
 
-#include "board_fixture.h"
+#include "tests/unit/targets/lpc1768/lpc1768_fixture.h"
 #include "hal/analogin_api.h"
 #include "hal/analogout_api.h"
 #include "hal/i2c_api.h"
@@ -12,7 +12,7 @@
 #include "hal/spi_api.h"
 #include "hal/us_ticker_api.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr uint32_t kFlashcfg = 0x400FC000;
@@ -24,7 +24,7 @@ constexpr uint32_t kPclksel0Full = (1u << 6) | (1u << 8) | (1u << 20);
 // 01 in SSP0 11:10, UART2 17:16 and UART3 19:18.
 constexpr uint32_t kPclksel1Full = (1u << 10) | (1u << 16) | (1u << 18);
 
-TEST_F(BoardTest, StartUpRunsAt96MHzWithEveryPeripheralClockChosen) {
+TEST_F(HardwareLayerTest, StartUpRunsAt96MHzWithEveryPeripheralClockChosen) {
     EXPECT_EQ(SystemCoreClock, 96000000u);
     EXPECT_EQ(reg_read32(kPclksel0), kPclksel0Full);
     EXPECT_EQ(reg_read32(kPclksel1), kPclksel1Full);
@@ -34,7 +34,7 @@ TEST_F(BoardTest, StartUpRunsAt96MHzWithEveryPeripheralClockChosen) {
     EXPECT_EQ(pll & (7u << 24), 7u << 24) << "enabled, connected and locked";
 }
 
-TEST_F(BoardTest, DriversLeaveThePeripheralClocksAsTheStartUpChoseThem) {
+TEST_F(HardwareLayerTest, DriversLeaveThePeripheralClocksAsTheStartUpChoseThem) {
     serial_baud(serial_init(USBTX, USBRX), 115200);
     serial_baud(serial_init(p13, p14), 9600);
     serial_baud(serial_init(p28, p27), 57600);
@@ -54,4 +54,4 @@ TEST_F(BoardTest, DriversLeaveThePeripheralClocksAsTheStartUpChoseThem) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -8,7 +8,7 @@
 
 #include "chip/lpc1768.h"
 
-namespace hal_test {
+namespace kestrevane::testing {
 namespace {
 
 using namespace lpc1768;
@@ -156,4 +156,4 @@ TEST(RegisterMap, AgreesWithTheManual) {
 }
 
 }  // namespace
-}  // namespace hal_test
+}  // namespace kestrevane::testing

@@ -9,6 +9,7 @@
 #include "tools/image/firmware_file.h"
 #include "tools/image/little_endian.h"
 
+namespace kestrevane::testing {
 namespace {
 
 // A .bin of 0x300 bytes (vectors, the gap, the CRP word) with `word` planted at 0x2FC.
@@ -47,12 +48,12 @@ TEST(CodeReadProtection, TheWordIsFoundInAnElfAtItsLoadAddress) {
     std::vector<uint8_t> crp(4);
     image::store_le32(crp.data(), 0x87654321);
     // Vectors at 0 and the reserved word in a section of its own, as the linker script lays them.
-    const auto elf = test_elf::build({{0x0, 0x0, std::vector<uint8_t>(0xCC, 0)}, {0x2FC, 0x2FC, crp}});
+    const auto elf = build({{0x0, 0x0, std::vector<uint8_t>(0xCC, 0)}, {0x2FC, 0x2FC, crp}});
     EXPECT_EQ(image::crp_word(elf), 0x87654321u);
     EXPECT_NE(image::crp_refusal(elf).find("CRP2"), std::string::npos);
 
     // Bytes the file does not set read as erased flash.
-    const auto short_elf = test_elf::build({{0x0, 0x0, std::vector<uint8_t>(0xCC, 0)}});
+    const auto short_elf = build({{0x0, 0x0, std::vector<uint8_t>(0xCC, 0)}});
     EXPECT_EQ(image::crp_word(short_elf), 0xFFFFFFFFu);
     EXPECT_EQ(image::crp_word(std::vector<uint8_t>(0x2FE, 0)), 0xFFFF0000u) << "half the word in the .bin";
 }
@@ -68,3 +69,4 @@ TEST(CodeReadProtection, TheFirmwareImageReservesTheWord) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing
