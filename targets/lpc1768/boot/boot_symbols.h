@@ -12,5 +12,7 @@ extern const uint32_t __data_load[];
 extern uint32_t __bss_start[];
 extern uint32_t __bss_end[];
 extern char __heap_start[];
+extern char __ahb_sram_start[];
+extern char __ahb_sram_end[];
 
 #endif

@@ -1,4 +1,7 @@
-/* newlib's heap growth: from the end of the zero-initialised data up towards the stack. */
+/* newlib's heap growth, in two pieces: from the end of the zero-initialised data up towards the
+ * stack in the local SRAM, then, once a request no longer fits there, through the AHB SRAM banks.
+ * newlib-nano's malloc makes a chunk of whatever sbrk hands it and never assumes that one piece
+ * follows the last, so the gap between the two does no harm. */
 
 #include <stddef.h>
 
@@ -12,6 +15,9 @@ enum { kStackReserveBytes = 1024 };
 /* The program break. External, so a debugger or the emulator finds it by name in the symbol
  * table and reads the heap's high-water mark from RAM. */
 char* kv_heap_break = __heap_start;
+/* Where the local piece ended when the heap moved on to the AHB SRAM; null until then. With the
+ * break it gives the bytes the heap holds. */
+char* kv_heap_local_end = NULL;
 
 static char* current_stack_pointer(void) {
     char* sp;
@@ -19,8 +25,16 @@ static char* current_stack_pointer(void) {
     return sp;
 }
 
+static int fits_below(ptrdiff_t increment, const char* limit) {
+    return increment <= limit - kv_heap_break;
+}
+
 void* _sbrk(ptrdiff_t increment) {
-    if (increment > current_stack_pointer() - kStackReserveBytes - kv_heap_break) {
+    if (kv_heap_local_end == NULL && !fits_below(increment, current_stack_pointer() - kStackReserveBytes)) {
+        kv_heap_local_end = kv_heap_break;
+        kv_heap_break = __ahb_sram_start;
+    }
+    if (kv_heap_local_end != NULL && !fits_below(increment, __ahb_sram_end)) {
         platform_exit(1);
     }
     char* previous_end = kv_heap_break;

@@ -1,15 +1,19 @@
-/* Memory of the LPC1768 the image uses: the on-chip flash and the local SRAM. The stack starts
- * at the top of the RAM and grows down; the heap starts after the zero-initialised data and
- * grows up towards it. */
+/* Memory of the LPC1768 the image uses: the on-chip flash, the local SRAM and the two AHB SRAM
+ * banks, which lie back to back. The stack starts at the top of the local SRAM and grows down;
+ * the heap starts after the zero-initialised data and grows up towards it, then goes on in the
+ * AHB SRAM (heap.c). */
 MEMORY
 {
-    FLASH (rx)  : ORIGIN = 0x00000000, LENGTH = 512K
-    RAM   (rwx) : ORIGIN = 0x10000000, LENGTH = 32K
+    FLASH    (rx)  : ORIGIN = 0x00000000, LENGTH = 512K
+    RAM      (rwx) : ORIGIN = 0x10000000, LENGTH = 32K
+    AHB_SRAM (rwx) : ORIGIN = 0x2007C000, LENGTH = 32K
 }
 
 ENTRY(Reset_Handler)
 
 __stack_top = ORIGIN(RAM) + LENGTH(RAM);
+__ahb_sram_start = ORIGIN(AHB_SRAM);
+__ahb_sram_end = ORIGIN(AHB_SRAM) + LENGTH(AHB_SRAM);
 
 SECTIONS
 {
