@@ -2,10 +2,12 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -52,6 +54,28 @@ constexpr std::array<PeripheralWindow, 4> kPeripheralWindows{{
     {PPB_BASE, 0x100000},       // the core's private bus: system control space, debug status
 }};
 
+// Everything else of the 32-bit address space answers through stray windows that report the
+// access and stop the CPU: a hook on invalid accesses would see every access the CPU makes.
+struct Span {
+    uint64_t base;
+    uint64_t size;
+};
+
+std::vector<Span> stray_windows() {
+    std::vector<Span> taken;
+    for (const MemoryRegion& region : kMemory) taken.push_back({region.base, region.size});
+    for (const PeripheralWindow& window : kPeripheralWindows) taken.push_back({window.base, window.size});
+    std::sort(taken.begin(), taken.end(), [](const Span& a, const Span& b) { return a.base < b.base; });
+    std::vector<Span> gaps;
+    uint64_t next = 0;
+    for (const Span& span : taken) {
+        if (span.base > next) gaps.push_back({next, span.base - next});
+        next = span.base + span.size;
+    }
+    if (next < (uint64_t{1} << 32)) gaps.push_back({next, (uint64_t{1} << 32) - next});
+    return gaps;
+}
+
 // Unicorn's interrupt number for a BKPT instruction, and the semihosting one's encoding.
 constexpr uint32_t kBreakpointInterrupt = 7;
 constexpr uint16_t kSemihostingBkpt = 0xBE00 | SEMIHOSTING_BKPT_IMMEDIATE;
@@ -61,6 +85,7 @@ constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
 // The image's program break (targets/lpc1768/boot/heap.c) and where its heap starts.
 constexpr const char* kHeapBreakSymbol = "kv_heap_break";
 constexpr const char* kHeapStartSymbol = "__heap_start";
+constexpr const char* kHeapLocalEndSymbol = "kv_heap_local_end";
 
 std::string hex(uint64_t value) {
     char text[16];
@@ -79,16 +104,6 @@ const char* interrupt_name(uint32_t number) {
     }
 }
 
-const char* access_name(uc_mem_type type) {
-    switch (type) {
-    case UC_MEM_READ_UNMAPPED: return "read of unmapped address";
-    case UC_MEM_WRITE_UNMAPPED: return "write to unmapped address";
-    case UC_MEM_FETCH_UNMAPPED: return "instruction fetch from unmapped address";
-    case UC_MEM_WRITE_PROT: return "write to read-only address";
-    case UC_MEM_FETCH_PROT: return "instruction fetch from non-executable address";
-    default: return "bad access to address";
-    }
-}
 
 const MemoryRegion* memory_holding(uint32_t address, std::size_t size) {
     for (const MemoryRegion& region : kMemory) {
@@ -101,7 +116,19 @@ const MemoryRegion* memory_holding(uint32_t address, std::size_t size) {
 
 }  // namespace
 
-struct Emulator::Cpu {
+// A debugger's hold on the CPU: where the CPU waits while stopped, and what makes it stop.
+struct DebugHold {
+    std::mutex mutex;
+    std::condition_variable resumed;
+    std::function<void(StopReason)> stop_sink;
+    std::atomic<int> interrupt_signal{0};  // non-zero: stop at the next chance with this signal
+    bool stopped = false;
+    bool go = false;
+    bool single_step = false;
+    bool attached = false;  // a debugger is connected
+};
+
+struct Emulator::Cpu : DebugTarget {
     struct Window {
         Cpu* cpu;
         uint32_t base;
@@ -110,6 +137,7 @@ struct Emulator::Cpu {
     sim::Board& board;
     uc_engine* uc = nullptr;
     std::array<Window, kPeripheralWindows.size()> windows{};
+    std::vector<Window> strays;
     uint32_t initial_sp = 0;
     uint32_t reset_vector = 0;
 
@@ -117,35 +145,54 @@ struct Emulator::Cpu {
     std::atomic<uint64_t> executed{0};
     std::atomic<uint64_t> waiting{0};
     WaitMeter meter;
-    // Where the image keeps its program break and where its heap starts; 0 until an image
-    // with both symbols is loaded. Set before run(), read by the probe's thread.
+    // Where the image keeps its program break, where the local piece of the heap ended and
+    // where the heap starts; 0 until an image with the symbols is loaded. Set before run(),
+    // read by the probe's thread.
     std::atomic<uint32_t> heap_break_at{0};
+    std::atomic<uint32_t> heap_local_end_at{0};
     std::atomic<uint32_t> heap_start{0};
-    // Instructions per translated block, keyed by (address, size).
-    std::unordered_map<uint64_t, uint32_t> block_instructions;
+    // Instructions of the block starting at each halfword of flash, with the block's size
+    // (count in the low 16 bits, size above; 0 until first seen): a block's count is known
+    // from its first run on, without a search.
+    std::vector<uint32_t> flash_block_counts;
     Emulator::BlockObserver block_observer;
+    Emulator::AccessObserver access_observer;
 
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
     std::string fault;
-    // Unicorn keeps the PC exact for instruction faults only; a data access fault leaves it at
-    // the start of the translated block.
-    bool fault_pc_is_block_start = false;
+
+    // The debugger, when one is attached (attach_debugger).
+    std::unique_ptr<DebugHold> debug;
+    std::map<uint32_t, uc_hook> breakpoints;
+    bool breakpoint_hit = false;
+    uint32_t resumed_at = 0;  // a breakpoint here is passed once: the CPU resumes on top of it
+    bool passing_breakpoint = false;
 
     explicit Cpu(sim::Board& b) : board(b) {}
 
     void count_block(uint64_t address, uint32_t size) {
-        const uint64_t key = (address << 32) | size;
-        auto found = block_instructions.find(key);
-        if (found == block_instructions.end()) {
-            std::vector<uint8_t> code(size);
-            uc_mem_read(uc, address, code.data(), size);
-            found = block_instructions.emplace(key, thumb_instruction_count(code.data(), size)).first;
+        uint32_t count = 0;
+        const uint64_t slot = address / 2;
+        if (address + size <= FLASH_SIZE && size < 0x10000) {
+            uint32_t& known = flash_block_counts[slot];
+            if ((known >> 16) != size) {
+                known = (size << 16) | code_instructions(address, size);
+            }
+            count = known & 0xFFFF;
+        } else {
+            count = code_instructions(address, size);  // code in RAM: rare enough to count anew
         }
-        executed.store(executed.load(std::memory_order_relaxed) + found->second, std::memory_order_relaxed);
+        executed.store(executed.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
         if (block_observer) {
-            block_observer(static_cast<uint32_t>(address), found->second);
+            block_observer(static_cast<uint32_t>(address), count);
         }
+    }
+
+    uint32_t code_instructions(uint64_t address, uint32_t size) {
+        std::vector<uint8_t> code(size);
+        uc_mem_read(uc, address, code.data(), size);
+        return thumb_instruction_count(code.data(), size);
     }
 
     uint32_t pc() {
@@ -154,18 +201,30 @@ struct Emulator::Cpu {
         return value;
     }
 
+    uint32_t read_word(uint32_t address, bool& ok) {
+        uint8_t word[4] = {};
+        ok = address != 0 && uc_mem_read(uc, address, word, sizeof word) == UC_ERR_OK;
+        return image::load_le32(word);
+    }
+
     sim::HeapMark heap_mark() {
         sim::HeapMark mark;
-        const uint32_t at = heap_break_at.load();
         const uint32_t start = heap_start.load();
         // From the probe's thread while the CPU runs: the RAM is plain host memory, and the
         // break is one aligned word the firmware stores whole.
-        uint8_t word[4] = {};
-        if (at == 0 || uc_mem_read(uc, at, word, sizeof word) != UC_ERR_OK) {
+        bool ok = false;
+        mark.break_address = read_word(heap_break_at.load(), ok);
+        if (!ok) {
             mark.error = "the image names no heap break (a .bin has no symbols)";
             return mark;
         }
-        mark.break_address = image::load_le32(word);
+        bool has_local_end = false;
+        const uint32_t local_end = read_word(heap_local_end_at.load(), has_local_end);
+        if (has_local_end && local_end != 0 && mark.break_address >= AHB_SRAM0_BASE) {
+            // The heap has moved on to the AHB SRAM: the local piece and what lies above the bank's start.
+            mark.bytes_in_use = (local_end - start) + (mark.break_address - AHB_SRAM0_BASE);
+            return mark;
+        }
         if (mark.break_address < start) {
             mark.error = "the heap break is not set yet";  // before start-up copied the data
             return mark;
@@ -187,7 +246,7 @@ struct Emulator::Cpu {
         if (number == kBreakpointInterrupt && image::load_le16(code) == kSemihostingBkpt) {
             semihost_pending = true;
         } else {
-            fault = std::string(interrupt_name(number)) + " (interrupt " + std::to_string(number) + ") at " + hex(at);
+            fault = std::string(interrupt_name(number)) + " (interrupt " + std::to_string(number) + "), pc " + hex(at);
         }
         uc_emu_stop(uc);
     }
@@ -196,14 +255,29 @@ struct Emulator::Cpu {
         meter.peripheral_read(address, executed.load(std::memory_order_relaxed));
         waiting.store(meter.waiting(), std::memory_order_relaxed);
         const uint32_t value = board.read(address, size);
+        if (access_observer) {
+            access_observer(address, value, false);
+        }
         stop_if_halted();
         return value;
     }
 
     void peripheral_write(uint32_t address, unsigned size, uint32_t value) {
         meter.peripheral_write();
+        if (access_observer) {
+            access_observer(address, value, true);
+        }
         board.write(address, value, size);
         stop_if_halted();
+    }
+
+    void stray_access(const char* what, uint32_t address, unsigned size) {
+        if (fault.empty()) {
+            // The PC is still the start of the translated block here.
+            fault = std::string(what) + " " + hex(address) + " (" + std::to_string(size) + " bytes), in the block from pc " +
+                    hex(pc());
+        }
+        uc_emu_stop(uc);
     }
 
     void stop_if_halted() {
@@ -212,27 +286,223 @@ struct Emulator::Cpu {
         }
     }
 
+    std::string error_report(uc_err error, uint32_t at) {
+        if (!fault.empty()) return fault;
+        switch (error) {
+        case UC_ERR_FETCH_PROT:
+        case UC_ERR_FETCH_UNMAPPED: return "instruction fetch from unmapped address " + hex(at) + ", pc " + hex(at);
+        default: return std::string(uc_strerror(error)) + ", pc " + hex(at);
+        }
+    }
+
     // The result of one slice: false once the board has halted.
-    bool finish_slice(uc_err error, uint64_t& next_pc) {
+    bool finish_slice(uc_err error) {
         const uint32_t at = pc();
-        next_pc = at | 1;
         if (board.halted()) {
             return false;
         }
         if (error != UC_ERR_OK || !fault.empty()) {
-            const std::string what = fault.empty() ? std::string(uc_strerror(error)) : fault;
-            const char* pc_name = fault_pc_is_block_start ? ", in the block from pc " : ", pc ";
-            board.halt(kCpuFaultStatus, "CPU fault: " + what + pc_name + hex(at));
+            const std::string report = "CPU fault: " + error_report(error, at);
+            stop_for_debugger({StopReason::kSignal, kSignalSegv});
+            board.halt(kCpuFaultStatus, report);
             return false;
         }
         if (semihost_pending) {
             semihost_pending = false;
-            const uint32_t result = board.semihost(reg(UC_ARM_REG_R0), reg(UC_ARM_REG_R1));
+            const uint32_t operation = reg(UC_ARM_REG_R0);
+            const uint32_t argument = reg(UC_ARM_REG_R1);
+            if (operation == SYS_EXIT) {
+                stop_for_debugger({StopReason::kExited, argument == ADP_Stopped_ApplicationExit ? 0 : 1});
+            }
+            const uint32_t result = board.semihost(operation, argument);
+            const uint32_t next = at + 2;  // on past the BKPT
             uc_reg_write(uc, UC_ARM_REG_R0, &result);
-            next_pc = (at + 2) | 1;  // on past the BKPT
+            uc_reg_write(uc, UC_ARM_REG_PC, &next);
         }
         return !board.halted();
     }
+
+    // --- the debugger's side -------------------------------------------------------------
+
+    // On the CPU thread: tells the debugger and waits until it lets the CPU go on. An exit
+    // is only told: the program is gone.
+    void stop_for_debugger(StopReason reason) {
+        if (!debug) return;
+        std::unique_lock<std::mutex> lock(debug->mutex);
+        debug->interrupt_signal = 0;
+        if (!debug->attached || !debug->stop_sink) return;
+        debug->stopped = true;
+        debug->go = false;
+        const auto sink = debug->stop_sink;
+        lock.unlock();
+        sink(reason);
+        lock.lock();
+        if (reason.kind == StopReason::kExited) {
+            debug->stopped = false;
+            return;
+        }
+        debug->resumed.wait(lock, [&] { return debug->go || !debug->attached; });
+        debug->stopped = false;
+        debug->go = false;
+        passing_breakpoint = breakpoints.count(pc()) != 0;
+        resumed_at = pc();
+    }
+
+    bool single_stepping() {
+        if (!debug) return false;
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        return debug->single_step && debug->attached;
+    }
+
+    // After a slice that ended without a halt: a stop the debugger asked for, or saw coming.
+    void stop_if_debugger_wants(bool stepped) {
+        if (!debug) return;
+        if (breakpoint_hit || stepped) {
+            breakpoint_hit = false;
+            stop_for_debugger({StopReason::kSignal, kSignalTrap});
+        } else if (const int signal = debug->interrupt_signal.load()) {
+            stop_for_debugger({StopReason::kSignal, signal});
+        }
+    }
+
+    void hit_breakpoint(uint32_t address) {
+        if (passing_breakpoint && address == resumed_at) {
+            passing_breakpoint = false;
+            return;
+        }
+        breakpoint_hit = true;
+        uc_emu_stop(uc);
+    }
+
+    void on_stop(std::function<void(StopReason)> sink) override {
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        debug->stop_sink = std::move(sink);
+    }
+
+    void attach() override {
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        debug->attached = true;
+    }
+
+    void interrupt(int signal) override {
+        debug->interrupt_signal = signal;
+        uc_emu_stop(uc);
+    }
+
+    void resume(bool single_step) override {
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        debug->single_step = single_step;
+        debug->go = true;
+        debug->resumed.notify_all();
+    }
+
+    bool stopped() const override {
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        return debug->stopped;
+    }
+
+    // The debugger's register numbers: r0-r12, sp, lr, pc, then xPSR.
+    static int register_id(int number) {
+        switch (number) {
+        case 13: return UC_ARM_REG_SP;
+        case 14: return UC_ARM_REG_LR;
+        case 15: return UC_ARM_REG_PC;
+        case kXpsrRegister: return UC_ARM_REG_XPSR;
+        default: return UC_ARM_REG_R0 + number;
+        }
+    }
+
+    uint32_t read_register(int number) override {
+        return number >= 0 && number < kDebugRegisters ? reg(register_id(number)) : 0;
+    }
+
+    void write_register(int number, uint32_t value) override {
+        if (number >= 0 && number < kDebugRegisters) {
+            uc_reg_write(uc, register_id(number), &value);
+        }
+    }
+
+    bool read_memory(uint32_t address, std::vector<uint8_t>& bytes) override {
+        if (bytes.empty()) return true;
+        if (memory_holding(address, bytes.size()) != nullptr) {
+            return uc_mem_read(uc, address, bytes.data(), bytes.size()) == UC_ERR_OK;
+        }
+        // Peripherals: in the widest accesses the alignment allows, as a debugger's bus would.
+        for (std::size_t done = 0; done < bytes.size();) {
+            const uint32_t at = address + static_cast<uint32_t>(done);
+            const unsigned size = access_size(at, bytes.size() - done);
+            uint32_t value = 0;
+            if (!board.debug_read(at, size, value)) return false;
+            for (unsigned i = 0; i < size; ++i) bytes[done + i] = static_cast<uint8_t>(value >> (8 * i));
+            done += size;
+        }
+        return true;
+    }
+
+    bool write_memory(uint32_t address, const std::vector<uint8_t>& bytes) override {
+        if (bytes.empty()) return true;
+        if (memory_holding(address, bytes.size()) != nullptr) {
+            const bool written = uc_mem_write(uc, address, bytes.data(), bytes.size()) == UC_ERR_OK;
+            uc_ctl_remove_cache(uc, address, address + bytes.size());  // the bytes may be code
+            return written;
+        }
+        for (std::size_t done = 0; done < bytes.size();) {
+            const uint32_t at = address + static_cast<uint32_t>(done);
+            const unsigned size = access_size(at, bytes.size() - done);
+            uint32_t value = 0;
+            for (unsigned i = 0; i < size; ++i) value |= uint32_t{bytes[done + i]} << (8 * i);
+            if (!board.debug_write(at, value, size)) return false;
+            done += size;
+        }
+        return true;
+    }
+
+    static unsigned access_size(uint32_t address, std::size_t left) {
+        if (address % 4 == 0 && left >= 4) return 4;
+        if (address % 2 == 0 && left >= 2) return 2;
+        return 1;
+    }
+
+    static void on_breakpoint(uc_engine*, uint64_t address, uint32_t, void* user) {
+        static_cast<Cpu*>(user)->hit_breakpoint(static_cast<uint32_t>(address));
+    }
+
+    bool set_breakpoint(uint32_t address) override {
+        if (breakpoints.count(address)) return true;
+        if (memory_holding(address, 2) == nullptr) return false;
+        uc_hook hook;
+        if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::on_breakpoint), this, address,
+                        address) != UC_ERR_OK) {
+            return false;
+        }
+        breakpoints[address] = hook;
+        uc_ctl_remove_cache(uc, address, address + 2);  // translated code carries its hooks
+        return true;
+    }
+
+    bool clear_breakpoint(uint32_t address) override {
+        const auto found = breakpoints.find(address);
+        if (found == breakpoints.end()) return true;
+        uc_hook_del(uc, found->second);
+        breakpoints.erase(found);
+        uc_ctl_remove_cache(uc, address, address + 2);
+        return true;
+    }
+
+    void detach() override {
+        while (!breakpoints.empty()) clear_breakpoint(breakpoints.begin()->first);
+        std::lock_guard<std::mutex> lock(debug->mutex);
+        debug->attached = false;
+        debug->single_step = false;
+        debug->go = true;
+        debug->resumed.notify_all();
+    }
+
+    void end() override {
+        board.halt(0, "ended by the debugger");
+        detach();
+    }
+
     // Unicorn's callbacks, with the Cpu (or its window) as user data.
     static void on_block(uc_engine*, uint64_t address, uint32_t size, void* user) {
         static_cast<Cpu*>(user)->count_block(address, size);
@@ -242,10 +512,9 @@ struct Emulator::Cpu {
         static_cast<Cpu*>(user)->take_interrupt(number);
     }
 
-    static bool on_bad_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
-        Cpu& cpu = *static_cast<Cpu*>(user);
-        cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
-        cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
+    static bool on_flash_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* user) {
+        static_cast<Cpu*>(user)->stray_access("write to read-only address", static_cast<uint32_t>(address),
+                                              static_cast<unsigned>(size));
         return false;
     }
 
@@ -258,6 +527,17 @@ struct Emulator::Cpu {
         auto* window = static_cast<Window*>(user);
         window->cpu->peripheral_write(window->base + static_cast<uint32_t>(offset), size,
                                       static_cast<uint32_t>(value));
+    }
+
+    static uint64_t on_stray_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
+        auto* window = static_cast<Window*>(user);
+        window->cpu->stray_access("read of unmapped address", window->base + static_cast<uint32_t>(offset), size);
+        return 0;
+    }
+
+    static void on_stray_write(uc_engine*, uint64_t offset, unsigned size, uint64_t, void* user) {
+        auto* window = static_cast<Window*>(user);
+        window->cpu->stray_access("write to unmapped address", window->base + static_cast<uint32_t>(offset), size);
     }
 };
 
@@ -287,15 +567,21 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
                             &cpu.windows[i], &Cpu::on_peripheral_write, &cpu.windows[i]),
                 "peripheral window");
     }
+    const std::vector<Span> gaps = stray_windows();
+    cpu.strays.reserve(gaps.size());
+    for (const Span& gap : gaps) {
+        cpu.strays.push_back({&cpu, static_cast<uint32_t>(gap.base)});
+        require(uc_mmio_map(cpu.uc, gap.base, gap.size, &Cpu::on_stray_read, &cpu.strays.back(), &Cpu::on_stray_write,
+                            &cpu.strays.back()),
+                "stray window");
+    }
     uc_hook hook;
-    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::on_block), &cpu, 1, 0),
-            "block hook");
     require(uc_hook_add(cpu.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::on_interrupt), &cpu, 1, 0),
             "interrupt hook");
-    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::on_bad_access), &cpu, 1,
-                        0),
-            "access hook");
-    board.set_instruction_counter([&cpu] { return cpu.executed.load(std::memory_order_relaxed); });
+    // Only over the flash: the one mapped region the CPU may not write.
+    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(&Cpu::on_flash_write), &cpu,
+                        FLASH_BASE, FLASH_BASE + FLASH_SIZE - 1),
+            "flash write hook");
     board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
 }
 
@@ -303,6 +589,21 @@ Emulator::~Emulator() {
     cpu_->board.set_instruction_counter(nullptr);
     cpu_->board.set_heap_reader(nullptr);
     uc_close(cpu_->uc);
+}
+
+void Emulator::count_instructions() {
+    Cpu& cpu = *cpu_;
+    if (!cpu.flash_block_counts.empty()) return;
+    cpu.flash_block_counts.assign(FLASH_SIZE / 2, 0);
+    uc_hook hook;
+    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::on_block), &cpu, 1, 0),
+            "block hook");
+    cpu.board.set_instruction_counter([&cpu] { return cpu.executed.load(std::memory_order_relaxed); });
+}
+
+DebugTarget& Emulator::attach_debugger() {
+    cpu_->debug = std::make_unique<DebugHold>();
+    return *cpu_;
 }
 
 std::string Emulator::load(const std::vector<uint8_t>& file) {
@@ -331,6 +632,7 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
     if (heap_break_at && heap_start) {
         cpu_->heap_start = *heap_start;
         cpu_->heap_break_at = *heap_break_at;
+        cpu_->heap_local_end_at = elf_symbol(file, kHeapLocalEndSymbol).value_or(0);
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);
@@ -354,11 +656,16 @@ void Emulator::run() {
     });
 
     uc_reg_write(cpu.uc, UC_ARM_REG_SP, &cpu.initial_sp);
-    uint64_t pc = cpu.reset_vector | 1;
+    uc_reg_write(cpu.uc, UC_ARM_REG_PC, &cpu.reset_vector);
     bool running = !cpu.board.halted();
     while (running) {
-        const uc_err error = uc_emu_start(cpu.uc, pc, kNoStopAddress, 0, 0);
-        running = cpu.finish_slice(error, pc);
+        const bool step = cpu.single_stepping();
+        const uc_err error = uc_emu_start(cpu.uc, cpu.pc() | 1, kNoStopAddress, 0, step ? 1 : 0);
+        running = cpu.finish_slice(error);
+        if (running) {
+            cpu.stop_if_debugger_wants(step);
+            running = !cpu.board.halted();
+        }
     }
 
     {
@@ -379,6 +686,10 @@ uint64_t Emulator::waiting_instructions() const {
 
 void Emulator::observe_blocks(BlockObserver observer) {
     cpu_->block_observer = std::move(observer);
+}
+
+void Emulator::observe_accesses(AccessObserver observer) {
+    cpu_->access_observer = std::move(observer);
 }
 
 }  // namespace emu

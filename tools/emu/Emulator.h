@@ -3,7 +3,7 @@
 
 // The LPC1768's Cortex-M3 in the Unicorn CPU emulator: the firmware image in flash, the RAM
 // banks as plain memory, and every peripheral and core register served by the board model.
-// Semihosting requests go to the board; a fault, an access outside every mapped region or an
+// Semihosting requests go to the board; a fault, an access outside the chip's regions or an
 // instruction the CPU cannot run halts the board with a one-line report.
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/Board.h"
+#include "tools/emu/DebugTarget.h"
 
 namespace emu {
 
@@ -33,6 +34,13 @@ public:
     // Runs from the reset vector on the calling thread until the board halts.
     void run();
 
+    // Counts the instructions run, for instructions() and the probe's `instructions`; before
+    // run(). Without it the CPU runs faster and instructions() stays 0.
+    void count_instructions();
+
+    // Lets a debugger (GdbServer) stop and inspect the CPU; before run().
+    DebugTarget& attach_debugger();
+
     // Safe to read from any thread while run() goes on.
     uint64_t instructions() const;
     // The part of instructions() spent in busy waits on a peripheral.
@@ -42,6 +50,10 @@ public:
     // profiles; set before run().
     using BlockObserver = std::function<void(uint32_t address, uint32_t instructions)>;
     void observe_blocks(BlockObserver observer);
+    // Called on the CPU thread with each peripheral access the firmware makes (the value read
+    // or written); set before run().
+    using AccessObserver = std::function<void(uint32_t address, uint32_t value, bool write)>;
+    void observe_accesses(AccessObserver observer);
 
 private:
     struct Cpu;

@@ -28,6 +28,7 @@ protected:
 
     Outcome run(const std::vector<uint8_t>& file) {
         emu::Emulator emulator(board_);
+        emulator.count_instructions();
         const std::string error = emulator.load(file);
         EXPECT_EQ(error, "");
         if (error.empty()) {
