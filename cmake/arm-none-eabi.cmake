@@ -16,11 +16,12 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(KV_CPU_FLAGS "-mcpu=cortex-m3 -mthumb")
 # Link-time optimisation: the console's layers (system call, binding, retarget function) meet
-# across files on every byte, and the image comes out smaller as well.
-set(CMAKE_C_FLAGS_INIT "${KV_CPU_FLAGS} -flto -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "${KV_CPU_FLAGS} -flto -ffunction-sections -fdata-sections -fno-exceptions -fno-threadsafe-statics")
+# across files on every byte, and the image comes out smaller as well. -g adds debug sections to
+# the .elf for gdb (on kestrevane-emu --gdb); the code and the .bin stay the same.
+set(CMAKE_C_FLAGS_INIT "${KV_CPU_FLAGS} -g -flto -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "${KV_CPU_FLAGS} -g -flto -ffunction-sections -fdata-sections -fno-exceptions -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "${KV_CPU_FLAGS}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${KV_CPU_FLAGS} -flto -specs=nano.specs -Wl,--gc-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${KV_CPU_FLAGS} -g -flto -specs=nano.specs -Wl,--gc-sections")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -118,6 +118,36 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
     });
 }
 
+bool Board::debug_read(uint32_t address, unsigned size, uint32_t& value) {
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        uint32_t offset = 0;
+        Peripheral* block = valid_access(address, size) ? model_->block_at(address, offset) : nullptr;
+        const uint32_t shift = 8 * (offset % 4);
+        uint32_t word = 0;
+        if (block == nullptr || (shift != 0 && !block->byte_lanes()) || !block->read(offset - offset % 4, word)) {
+            return false;
+        }
+        value = (word >> shift) & lane_mask(size);
+        model_->changed.notify_all();  // a read of a receiver may have made room for the console
+        return true;
+    });
+}
+
+bool Board::debug_write(uint32_t address, uint32_t value, unsigned size) {
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        uint32_t offset = 0;
+        Peripheral* block = valid_access(address, size) ? model_->block_at(address, offset) : nullptr;
+        const uint32_t shift = 8 * (offset % 4);
+        const uint32_t lanes = lane_mask(size) << shift;
+        if (block == nullptr || (shift != 0 && !block->byte_lanes()) ||
+            !block->write(offset - offset % 4, (value << shift) & lanes, lanes)) {
+            return false;
+        }
+        model_->changed.notify_all();
+        return true;
+    });
+}
+
 uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) -> uint32_t {
         Model& m = *model_;

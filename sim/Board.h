@@ -51,6 +51,10 @@ public:
     // UART receiver that the firmware keeps polling may block briefly until a byte arrives.
     uint32_t read(uint32_t address, unsigned size);
     void write(uint32_t address, uint32_t value, unsigned size);
+    // A debugger's access (kestrevane-emu's gdb server): a register the model does not hold
+    // answers false instead of halting the board, and a read never waits for the console.
+    bool debug_read(uint32_t address, unsigned size, uint32_t& value);
+    bool debug_write(uint32_t address, uint32_t value, unsigned size);
     // A semihosting request (BKPT 0xAB): operation in R0, argument in R1, result for R0.
     // SYS_EXIT (0x18) halts the board, as debuggers map it: reason ADP_Stopped_ApplicationExit
     // (0x20026) with status 0, any other reason (the firmware sends ADP_Stopped_RunTimeErrorUnknown,

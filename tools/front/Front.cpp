@@ -62,8 +62,13 @@ int main(int argc, char** argv, const Engine& engine) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        write_all(STDOUT_FILENO, usage(engine.name, engine.positional_help));
+        write_all(STDOUT_FILENO, usage(engine.name, engine.positional_help, engine.serves_gdb));
         return 0;
+    }
+    if (options.gdb_port >= 0 && !engine.serves_gdb) {
+        write_all(STDERR_FILENO, engine.name + ": option '--gdb' is kestrevane-emu's: it debugs the ARM image\nTry '" +
+                                     engine.name + " --help'.\n");
+        return 2;
     }
 
     std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone away must not stop the board
@@ -110,7 +115,7 @@ int main(int argc, char** argv, const Engine& engine) {
     }
     console->start_feed(board);
 
-    const int failure = engine.run(board, options.positional);
+    const int failure = engine.run(board, options);
     finish(ending, board.halted() ? board.halt_status() : failure, "");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/Board.h"
+#include "tools/front/Options.h"
 
 namespace front {
 
@@ -21,7 +22,8 @@ struct Engine {
     // Runs the firmware on the calling thread until the board halts (may never return: the
     // front ends the process from the board's halt). `positional` are the non-option arguments.
     // A non-zero return is an engine failure (for example an image that cannot be loaded).
-    int (*run)(sim::Board& board, const std::vector<std::string>& positional);
+    int (*run)(sim::Board& board, const Options& options);
+    bool serves_gdb = false;  // takes --gdb PORT
 };
 
 // Parses the options (--pty, --probe PATH, --clock real|virtual, --no-debugger, --help),

@@ -1,5 +1,7 @@
 #include "tools/front/Options.h"
 
+#include <cstdlib>
+
 namespace front {
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments, bool takes_positional) {
@@ -62,6 +64,15 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments, bool take
                 }
                 options.probe_path = value;
             }
+        } else if (name == "--gdb") {
+            if (take_value()) {
+                char* end = nullptr;
+                const long port = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || port < 0 || port > 65535) {
+                    parsed.error = "option '--gdb' takes a TCP port from 0 to 65535, not '" + value + "'";
+                }
+                options.gdb_port = static_cast<int>(port);
+            }
         } else if (name == "--clock") {
             if (take_value()) {
                 if (value == "real" || value == "virtual") {
@@ -80,7 +91,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments, bool take
     return parsed;
 }
 
-std::string usage(const std::string& program, const std::string& positional_help) {
+std::string usage(const std::string& program, const std::string& positional_help, bool serves_gdb) {
     std::string text = "usage: " + program + " [options]";
     if (!positional_help.empty()) {
         text += " " + positional_help;
@@ -97,6 +108,9 @@ std::string usage(const std::string& program, const std::string& positional_help
         "  --no-debugger      no debugger attached: a fatal stop blinks the LEDs instead of ending\n"
         "  --show-lcd         show the display's lines on standard error (the default when it is\n"
         "                     a terminal)\n"
+        + std::string(serves_gdb ? "  --gdb PORT         serve gdb's remote protocol on 127.0.0.1:PORT (0: a free port,\n"
+                                   "                     shown on standard error); gdb's connection stops the CPU\n"
+                                 : "") +
         "  --help             this text\n"
         "\n"
         "The board ends when its console input ends (Ctrl-D on a terminal) with status 0, or at\n"

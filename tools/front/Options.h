@@ -15,6 +15,7 @@ struct Options {
     bool virtual_clock = false;      // people at a terminal expect a Timer to follow the wall clock
     bool debugger_attached = true;
     bool show_lcd = false;           // also shown without asking when standard error is a terminal
+    int gdb_port = -1;               // kestrevane-emu's gdb server on 127.0.0.1; -1: none, 0: a free port
     std::vector<std::string> positional;
 };
 
@@ -27,7 +28,8 @@ struct ParsedOptions {
 // `takes_positional` is false for an engine that takes none.
 ParsedOptions parse_options(const std::vector<std::string>& arguments, bool takes_positional);
 
-std::string usage(const std::string& program, const std::string& positional_help);
+// `serves_gdb`: the engine takes --gdb (kestrevane-emu).
+std::string usage(const std::string& program, const std::string& positional_help, bool serves_gdb = false);
 
 }  // namespace front
 

@@ -17,7 +17,7 @@ __attribute__((constructor(101))) void reset_clock_setup() { SystemInit(); }
 
 // The clock set-up and the firmware's static constructors have already run against
 // host::board(); what is left of the reset sequence is main.
-int run_firmware(sim::Board&, const std::vector<std::string>&) { return firmware_main(); }
+int run_firmware(sim::Board&, const front::Options&) { return firmware_main(); }
 
 }  // namespace
 

@@ -1,0 +1,35 @@
+#ifndef KESTREVANE_TOOLS_EMU_GDB_SERVER_H
+#define KESTREVANE_TOOLS_EMU_GDB_SERVER_H
+
+// kestrevane-emu's gdb server: the GDB remote serial protocol on a TCP port of 127.0.0.1, one
+// debugger at a time, served on a thread of its own. A debugger that connects stops the CPU
+// wherever it is; the board's console and probe go on meanwhile. It sees r0-r15 and xPSR with
+// the ARMv7-M profile's target description, reads and writes memory (peripherals through the
+// board model), sets software breakpoints, steps, continues, interrupts with Ctrl-C, and is
+// told when the program exits. Detaching lets the CPU go on; "kill" halts the board.
+
+#include <cstdint>
+#include <memory>
+
+#include "tools/emu/DebugTarget.h"
+
+namespace emu {
+
+class GdbServer {
+public:
+    // Listens on 127.0.0.1:`port`, 0 for a free one; std::system_error when it cannot.
+    GdbServer(DebugTarget& target, uint16_t port);
+    ~GdbServer();
+    GdbServer(const GdbServer&) = delete;
+    GdbServer& operator=(const GdbServer&) = delete;
+
+    uint16_t port() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace emu
+
+#endif
