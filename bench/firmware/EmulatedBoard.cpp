@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "chip/uart.h"
 #include "tools/client/Console.h"
 
 namespace bench {
@@ -9,6 +10,10 @@ namespace {
 
 constexpr auto kStartPoll = std::chrono::milliseconds(10);
 constexpr int kStartPolls = 3000;
+// The console's receive and transmit register (one address: reads receive, writes send) and
+// its line status, which the firmware polls before each byte it reads.
+constexpr uint32_t kConsoleData = lpc1768::UART0_BASE + lpc1768::UART_RBR;
+constexpr uint32_t kConsoleStatus = lpc1768::UART0_BASE + lpc1768::UART_LSR;
 
 // main sets the console's rate once the banner is up.
 bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board.probe("uart 0 baud")); }
@@ -18,6 +23,7 @@ bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board
 EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
                              emu::Emulator::BlockObserver profile)
     : emulator_(board_) {
+    emulator_.count_instructions();
     if (profile) {
         emulator_.observe_blocks([this, profile](uint32_t address, uint32_t instructions) {
             if (counting_.load(std::memory_order_relaxed)) {
@@ -25,17 +31,16 @@ EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& err
             }
         });
     }
+    emulator_.observe_accesses(
+        [this](uint32_t address, uint32_t value, bool write) { console_access(address, value, write); });
     board_.on_console_output([this](uint8_t byte) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (byte != '\n') {
             output_ += static_cast<char>(byte);
             return;
         }
-        counting_ = false;
-        marks_.push_back({emulator_.instructions(), emulator_.waiting_instructions()});
         answers_.push_back(output_);
         output_.clear();
-        changed_.notify_all();
     });
     board_.on_halt([this](int, const std::string&) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -64,21 +69,46 @@ EmulatedBoard::~EmulatedBoard() {
     }
 }
 
+void EmulatedBoard::console_access(uint32_t address, uint32_t value, bool write) {
+    if (!counting_.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (address == kConsoleData && !write && (value & 0xFF) == '\n') {
+        line_feed_read_ = now();
+        answer_started_ = false;
+    } else if (address == kConsoleData && write) {
+        if (!answer_started_) {
+            const Mark first = now();
+            latency_ = (first.instructions - line_feed_read_.instructions) - (first.waiting - line_feed_read_.waiting);
+            answer_started_ = true;
+        }
+        answer_ended_ = (value & 0xFF) == '\n';
+    } else if (address == kConsoleStatus && !write && answer_ended_) {
+        // The firmware has come round to reading the next line.
+        answer_ended_ = false;
+        counting_ = false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.push_back({now(), latency_});
+        changed_.notify_all();
+    }
+}
+
 Exchange EmulatedBoard::exchange(const std::string& line) {
-    const Mark start{emulator_.instructions(), emulator_.waiting_instructions()};
+    const Mark start = now();
     const std::string typed = line + "\n";
     counting_ = true;
     board_.console_input(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return halted_ || !answers_.empty(); });
-    if (answers_.empty()) {
-        return {"", 0, 0, true};
+    changed_.wait(lock, [&] { return halted_ || !done_.empty(); });
+    if (done_.empty() || answers_.empty()) {
+        return {"", 0, 0, 0, true};
     }
-    const Exchange done{answers_.front(), marks_.front().instructions - start.instructions,
-                        marks_.front().waiting - start.waiting, false};
+    const Done done = done_.front();
+    const Exchange exchange{answers_.front(), done.mark.instructions - start.instructions,
+                            done.mark.waiting - start.waiting, done.latency, false};
     answers_.erase(answers_.begin());
-    marks_.erase(marks_.begin());
-    return done;
+    done_.erase(done_.begin());
+    return exchange;
 }
 
 }  // namespace bench
