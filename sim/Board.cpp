@@ -1,5 +1,6 @@
 #include "sim/Board.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "chip/lpc1768.h"
@@ -64,6 +65,7 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         }
         uint32_t offset = 0;
         Peripheral* block = m.block_at(address, offset);
+        if (block == &m.uarts[0]) m.top_up_console();
         uint32_t shift = 8 * (offset % 4);
         uint32_t word = 0;
         if (block != nullptr && !m.system.powered(address - offset)) {
@@ -80,7 +82,10 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         }
         for (Uart& uart : m.uarts) {
             if (block != &uart) continue;
-            m.changed.notify_all();  // the read may have made room for the console's input
+            if (block == &m.uarts[0]) {
+                m.top_up_console();  // the read may have made room
+                m.console_room_made();
+            }
             m.idle_wait(uart, lock);
         }
         return (word >> shift) & lane_mask(size);
@@ -114,7 +119,10 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
         }
         if (block == &m.i2cs[2]) m.note_display();
         if (block == &m.pins && m.uarts[0].receiving()) m.console_routed_once = true;
-        m.changed.notify_all();  // a FIFO reset or a pin routed may let the console's input on
+        if (block == &m.pins || block == &m.uarts[0]) {
+            m.top_up_console();  // a FIFO reset or a pin routed may let the console's input on
+            m.console_room_made();
+        }
     });
 }
 
@@ -185,19 +193,20 @@ std::string Board::probe(const std::string& request) {
 void Board::console_input(const uint8_t* data, std::size_t length) {
     locked(*model_, [&](std::unique_lock<std::mutex>& lock) {
         Model& m = *model_;
-        Uart& console = m.uarts[0];
-        for (std::size_t i = 0; i < length; ++i) {
-            // Until the firmware has routed the console's receive pin for the first time the
-            // host's bytes wait (a pipe may start typing before the UART is set up); after
-            // that, bytes that find the pin taken from the UART are lost, as on the chip.
+        for (std::size_t i = 0; i < length;) {
+            m.console_feeder_waiting = true;
+            // Any room lets a call in; once it has filled the queue it waits for the drain.
             m.changed.wait(lock, [&] {
-                if (m.halted) return true;
-                if (!console.receiving()) return m.console_routed_once;
-                return !console.receive_full();
+                return m.halted || m.console_queue.size() <= (i == 0 ? kConsoleQueueLimit - 1 : kConsoleQueueRefill);
             });
+            m.console_feeder_waiting = false;
             if (m.halted) return;
-            console.arrive(data[i]);
-            m.changed.notify_all();
+            const std::size_t room = kConsoleQueueLimit - m.console_queue.size();
+            const std::size_t taken = std::min(room, length - i);
+            m.console_queue.insert(m.console_queue.end(), data + i, data + i + taken);
+            i += taken;
+            m.top_up_console();
+            m.changed.notify_all();  // the firmware may be waiting for input
         }
     });
 }

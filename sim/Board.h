@@ -65,8 +65,9 @@ public:
     // One probe request (the text contract of the probe port), one answer line without '\n'.
     std::string probe(const std::string& request);
 
-    // Bytes typed on the host's end of the console (UART0). Paced: blocks while UART0's
-    // receive FIFO is full, so nothing typed is lost. Bytes reach the FIFO only while P0.3
+    // Bytes typed on the host's end of the console (UART0). They wait in the board until
+    // UART0's receive FIFO has room, and the firmware's reads top the FIFO up; paced: blocks
+    // while 4 KiB wait, so nothing typed is lost. Bytes reach the FIFO only while P0.3
     // carries RXD0, as on the chip.
     void console_input(const uint8_t* data, std::size_t length);
     // The host's end of the console has closed: once the firmware waits for input that will

@@ -102,6 +102,19 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
 }
 
+void Board::Model::top_up_console() {
+    Uart& console = uarts[0];
+    while (!console_queue.empty()) {
+        if (console.receiving() ? console.receive_full() : !console_routed_once) return;
+        console.arrive(console_queue.front());
+        console_queue.pop_front();
+    }
+}
+
+void Board::Model::console_room_made() {
+    if (console_feeder_waiting && console_queue.size() <= kConsoleQueueRefill) changed.notify_all();
+}
+
 void Board::Model::note_display() {
     auto now = display.visible();
     if (now == shown) return;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ namespace sim {
 
 // The halt status of a fault of the model (an access to no register, and the like).
 constexpr int kFaultStatus = 3;
+// Console bytes the board holds for the firmware before the typing side waits, and how far
+// they drain before it goes on: one wake-up per couple of kilobytes, not per byte.
+constexpr std::size_t kConsoleQueueLimit = 4096;
+constexpr std::size_t kConsoleQueueRefill = kConsoleQueueLimit / 2;
 
 // Sinks are shared so that they can be called with the lock released.
 template <typename Signature>
@@ -82,6 +87,11 @@ struct Board::Model {
     std::string halt_report;
     bool console_closed = false;
     bool console_routed_once = false;  // UART0's receive pin has carried RXD0 since reset
+    // Bytes typed on the console's host end that wait for room in UART0's receive FIFO. The
+    // firmware's own accesses top the FIFO up from here, so a byte costs no hand-off between
+    // threads; the typing side waits only while the queue is full.
+    std::deque<uint8_t> console_queue;
+    bool console_feeder_waiting = false;
     std::pair<std::string, std::string> shown;  // the display's lines at the last notice
     Notices notices;
 
@@ -97,6 +107,12 @@ struct Board::Model {
     void fault(const char* access, uint32_t address, unsigned size, const char* why);
     // After a UART read: waits while the firmware polls an empty receiver.
     void idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock);
+    // Moves queued console bytes on as the chip would take them: into the FIFO while it has
+    // room and the pin carries RXD0; lost once the pin is taken from the UART (after it
+    // first carried RXD0); waiting before that.
+    void top_up_console();
+    // Wakes a typing side that waits for room in the queue, once it has drained.
+    void console_room_made();
     void note_display();
     // The notices gathered so far, to deliver once the lock is released.
     Notices take_notices();
