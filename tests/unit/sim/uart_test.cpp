@@ -123,17 +123,21 @@ TEST_F(BoardModelTest, ConsoleInputTypedBeforeTheConsoleIsSetUpWaitsForIt) {
 }
 
 TEST_F(UartTest, ConsoleInputWaitsForRoomSoNothingTypedIsLost) {
-    std::string typed;
-    for (int i = 0; i < 200; ++i) typed += static_cast<char>('A' + i % 26);
-    std::thread host([&] { type(typed); });
-    std::string got;
-    while (got.size() < typed.size()) {
-        uint32_t status = lsr();
-        EXPECT_FALSE(status & LSR_OE);
-        if (status & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+    // More than the FIFO; more than the board's 4 KiB console queue, whose typing side waits
+    // for it to drain.
+    for (const std::size_t length : {std::size_t{200}, std::size_t{3 * 4096 + 7}}) {
+        std::string typed;
+        for (std::size_t i = 0; i < length; ++i) typed += static_cast<char>('A' + i % 26);
+        std::thread host([&] { type(typed); });
+        std::string got;
+        while (got.size() < typed.size()) {
+            uint32_t status = lsr();
+            EXPECT_FALSE(status & LSR_OE);
+            if (status & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+        }
+        host.join();
+        EXPECT_EQ(got, typed) << length;
     }
-    host.join();
-    EXPECT_EQ(got, typed);
 }
 
 TEST_F(UartTest, ClosedConsoleHaltsWithZeroOnceTheFirmwareWaitsForInput) {
