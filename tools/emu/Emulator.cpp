@@ -2,7 +2,6 @@
 
 #include <unicorn/unicorn.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "chip/lpc1768.h"
+#include "tools/emu/Memory.h"
 #include "tools/emu/WaitMeter.h"
 #include "tools/emu/elf_symbol.h"
 #include "tools/emu/thumb_code.h"
@@ -25,20 +25,6 @@ namespace emu {
 namespace {
 
 using namespace lpc1768;
-
-struct MemoryRegion {
-    const char* name;
-    uint32_t base;
-    uint32_t size;
-    uint32_t protection;
-};
-
-constexpr std::array<MemoryRegion, 4> kMemory{{
-    {"flash", FLASH_BASE, FLASH_SIZE, UC_PROT_READ | UC_PROT_EXEC},
-    {"local SRAM", LOCAL_SRAM_BASE, LOCAL_SRAM_SIZE, UC_PROT_ALL},
-    {"AHB SRAM bank 0", AHB_SRAM0_BASE, AHB_SRAM_BANK_SIZE, UC_PROT_ALL},
-    {"AHB SRAM bank 1", AHB_SRAM1_BASE, AHB_SRAM_BANK_SIZE, UC_PROT_ALL},
-}};
 
 // Address windows whose every access the board model answers (it reports registers it does
 // not hold). The emulator maps in 4 KiB pages, so each window covers whole pages.
@@ -53,28 +39,6 @@ constexpr std::array<PeripheralWindow, 4> kPeripheralWindows{{
     {AHB_BASE, 0x200000},       // AHB peripherals
     {PPB_BASE, 0x100000},       // the core's private bus: system control space, debug status
 }};
-
-// Everything else of the 32-bit address space answers through stray windows that report the
-// access and stop the CPU: a hook on invalid accesses would see every access the CPU makes.
-struct Span {
-    uint64_t base;
-    uint64_t size;
-};
-
-std::vector<Span> stray_windows() {
-    std::vector<Span> taken;
-    for (const MemoryRegion& region : kMemory) taken.push_back({region.base, region.size});
-    for (const PeripheralWindow& window : kPeripheralWindows) taken.push_back({window.base, window.size});
-    std::sort(taken.begin(), taken.end(), [](const Span& a, const Span& b) { return a.base < b.base; });
-    std::vector<Span> gaps;
-    uint64_t next = 0;
-    for (const Span& span : taken) {
-        if (span.base > next) gaps.push_back({next, span.base - next});
-        next = span.base + span.size;
-    }
-    if (next < (uint64_t{1} << 32)) gaps.push_back({next, (uint64_t{1} << 32) - next});
-    return gaps;
-}
 
 // Unicorn's interrupt number for a BKPT instruction, and the semihosting one's encoding.
 constexpr uint32_t kBreakpointInterrupt = 7;
@@ -105,13 +69,15 @@ const char* interrupt_name(uint32_t number) {
 }
 
 
-const MemoryRegion* memory_holding(uint32_t address, std::size_t size) {
-    for (const MemoryRegion& region : kMemory) {
-        if (address >= region.base && size <= region.size && address - region.base <= region.size - size) {
-            return &region;
-        }
+const char* access_name(uc_mem_type type) {
+    switch (type) {
+    case UC_MEM_READ_UNMAPPED: return "read of unmapped address";
+    case UC_MEM_WRITE_UNMAPPED: return "write to unmapped address";
+    case UC_MEM_FETCH_UNMAPPED: return "instruction fetch from unmapped address";
+    case UC_MEM_WRITE_PROT: return "write to read-only address";
+    case UC_MEM_FETCH_PROT: return "instruction fetch from non-executable address";
+    default: return "bad access to address";
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -136,8 +102,8 @@ struct Emulator::Cpu : DebugTarget {
 
     sim::Board& board;
     uc_engine* uc = nullptr;
+    Memory memory;
     std::array<Window, kPeripheralWindows.size()> windows{};
-    std::vector<Window> strays;
     uint32_t initial_sp = 0;
     uint32_t reset_vector = 0;
 
@@ -161,6 +127,9 @@ struct Emulator::Cpu : DebugTarget {
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
     std::string fault;
+    // Unicorn keeps the PC exact for instruction faults only; a data access fault leaves it at
+    // the start of the translated block.
+    bool fault_pc_is_block_start = false;
 
     // The debugger, when one is attached (attach_debugger).
     std::unique_ptr<DebugHold> debug;
@@ -191,7 +160,7 @@ struct Emulator::Cpu : DebugTarget {
 
     uint32_t code_instructions(uint64_t address, uint32_t size) {
         std::vector<uint8_t> code(size);
-        uc_mem_read(uc, address, code.data(), size);
+        memory.read(static_cast<uint32_t>(address), code.data(), size);
         return thumb_instruction_count(code.data(), size);
     }
 
@@ -203,7 +172,7 @@ struct Emulator::Cpu : DebugTarget {
 
     uint32_t read_word(uint32_t address, bool& ok) {
         uint8_t word[4] = {};
-        ok = address != 0 && uc_mem_read(uc, address, word, sizeof word) == UC_ERR_OK;
+        ok = address != 0 && memory.read(address, word, sizeof word);
         return image::load_le32(word);
     }
 
@@ -242,7 +211,7 @@ struct Emulator::Cpu : DebugTarget {
     void take_interrupt(uint32_t number) {
         uint8_t code[2] = {};
         const uint32_t at = pc();
-        uc_mem_read(uc, at, code, sizeof code);
+        memory.read(at, code, sizeof code);
         if (number == kBreakpointInterrupt && image::load_le16(code) == kSemihostingBkpt) {
             semihost_pending = true;
         } else {
@@ -271,15 +240,6 @@ struct Emulator::Cpu : DebugTarget {
         stop_if_halted();
     }
 
-    void stray_access(const char* what, uint32_t address, unsigned size) {
-        if (fault.empty()) {
-            // The PC is still the start of the translated block here.
-            fault = std::string(what) + " " + hex(address) + " (" + std::to_string(size) + " bytes), in the block from pc " +
-                    hex(pc());
-        }
-        uc_emu_stop(uc);
-    }
-
     void stop_if_halted() {
         if (board.halted()) {
             uc_emu_stop(uc);
@@ -287,12 +247,8 @@ struct Emulator::Cpu : DebugTarget {
     }
 
     std::string error_report(uc_err error, uint32_t at) {
-        if (!fault.empty()) return fault;
-        switch (error) {
-        case UC_ERR_FETCH_PROT:
-        case UC_ERR_FETCH_UNMAPPED: return "instruction fetch from unmapped address " + hex(at) + ", pc " + hex(at);
-        default: return std::string(uc_strerror(error)) + ", pc " + hex(at);
-        }
+        const std::string what = fault.empty() ? std::string(uc_strerror(error)) : fault;
+        return what + (fault_pc_is_block_start ? ", in the block from pc " : ", pc ") + hex(at);
     }
 
     // The result of one slice: false once the board has halted.
@@ -424,8 +380,8 @@ struct Emulator::Cpu : DebugTarget {
 
     bool read_memory(uint32_t address, std::vector<uint8_t>& bytes) override {
         if (bytes.empty()) return true;
-        if (memory_holding(address, bytes.size()) != nullptr) {
-            return uc_mem_read(uc, address, bytes.data(), bytes.size()) == UC_ERR_OK;
+        if (Memory::holds(address, bytes.size())) {
+            return memory.read(address, bytes.data(), bytes.size());
         }
         // Peripherals: in the widest accesses the alignment allows, as a debugger's bus would.
         for (std::size_t done = 0; done < bytes.size();) {
@@ -441,8 +397,8 @@ struct Emulator::Cpu : DebugTarget {
 
     bool write_memory(uint32_t address, const std::vector<uint8_t>& bytes) override {
         if (bytes.empty()) return true;
-        if (memory_holding(address, bytes.size()) != nullptr) {
-            const bool written = uc_mem_write(uc, address, bytes.data(), bytes.size()) == UC_ERR_OK;
+        if (Memory::holds(address, bytes.size())) {
+            const bool written = memory.write(address, bytes.data(), bytes.size());
             uc_ctl_remove_cache(uc, address, address + bytes.size());  // the bytes may be code
             return written;
         }
@@ -469,7 +425,7 @@ struct Emulator::Cpu : DebugTarget {
 
     bool set_breakpoint(uint32_t address) override {
         if (breakpoints.count(address)) return true;
-        if (memory_holding(address, 2) == nullptr) return false;
+        if (!Memory::in_flash(address, 2)) return false;  // code runs from flash only
         uc_hook hook;
         if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::on_breakpoint), this, address,
                         address) != UC_ERR_OK) {
@@ -512,9 +468,10 @@ struct Emulator::Cpu : DebugTarget {
         static_cast<Cpu*>(user)->take_interrupt(number);
     }
 
-    static bool on_flash_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* user) {
-        static_cast<Cpu*>(user)->stray_access("write to read-only address", static_cast<uint32_t>(address),
-                                              static_cast<unsigned>(size));
+    static bool on_bad_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
+        Cpu& cpu = *static_cast<Cpu*>(user);
+        cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
+        cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
         return false;
     }
 
@@ -529,16 +486,6 @@ struct Emulator::Cpu : DebugTarget {
                                       static_cast<uint32_t>(value));
     }
 
-    static uint64_t on_stray_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
-        auto* window = static_cast<Window*>(user);
-        window->cpu->stray_access("read of unmapped address", window->base + static_cast<uint32_t>(offset), size);
-        return 0;
-    }
-
-    static void on_stray_write(uc_engine*, uint64_t offset, unsigned size, uint64_t, void* user) {
-        auto* window = static_cast<Window*>(user);
-        window->cpu->stray_access("write to unmapped address", window->base + static_cast<uint32_t>(offset), size);
-    }
 };
 
 namespace {
@@ -558,8 +505,8 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
     Cpu& cpu = *cpu_;
     require(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &cpu.uc), "uc_open");
     require(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_CORTEX_M3), "Cortex-M3 model");
-    for (const MemoryRegion& region : kMemory) {
-        require(uc_mem_map(cpu.uc, region.base, region.size, region.protection), region.name);
+    if (!cpu.memory.map(cpu.uc)) {
+        require(UC_ERR_MAP, "flash and RAM");
     }
     for (std::size_t i = 0; i < kPeripheralWindows.size(); ++i) {
         cpu.windows[i] = {&cpu, kPeripheralWindows[i].base};
@@ -567,21 +514,13 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
                             &cpu.windows[i], &Cpu::on_peripheral_write, &cpu.windows[i]),
                 "peripheral window");
     }
-    const std::vector<Span> gaps = stray_windows();
-    cpu.strays.reserve(gaps.size());
-    for (const Span& gap : gaps) {
-        cpu.strays.push_back({&cpu, static_cast<uint32_t>(gap.base)});
-        require(uc_mmio_map(cpu.uc, gap.base, gap.size, &Cpu::on_stray_read, &cpu.strays.back(), &Cpu::on_stray_write,
-                            &cpu.strays.back()),
-                "stray window");
-    }
     uc_hook hook;
     require(uc_hook_add(cpu.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::on_interrupt), &cpu, 1, 0),
             "interrupt hook");
-    // Only over the flash: the one mapped region the CPU may not write.
-    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(&Cpu::on_flash_write), &cpu,
-                        FLASH_BASE, FLASH_BASE + FLASH_SIZE - 1),
-            "flash write hook");
+    // Only the accesses that fail anyway reach it: measured, it leaves the others as fast.
+    require(uc_hook_add(cpu.uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::on_bad_access), &cpu, 1,
+                        0),
+            "access hook");
     board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
 }
 
@@ -612,11 +551,11 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
         return found.error;
     }
     for (const image::Region& region : found.regions) {
-        if (memory_holding(region.address, region.size) == nullptr) {
+        if (!Memory::holds(region.address, region.size)) {
             return "bytes for " + hex(region.address) + " to " + hex(region.address + region.size - 1) +
                    " lie outside flash and RAM";
         }
-        uc_mem_write(cpu_->uc, region.address, &file[region.file_offset], region.size);
+        cpu_->memory.write(region.address, &file[region.file_offset], region.size);
     }
     std::string error;
     const auto table = image::vector_table_offset(file, error);

@@ -1,0 +1,92 @@
+#include "tools/emu/Memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chip/lpc1768.h"
+
+namespace emu {
+
+using namespace lpc1768;
+
+namespace {
+
+struct Span {
+    uint32_t base;
+    uint32_t size;
+};
+
+constexpr Span kRamBanks[] = {
+    {LOCAL_SRAM_BASE, LOCAL_SRAM_SIZE}, {AHB_SRAM0_BASE, AHB_SRAM_BANK_SIZE}, {AHB_SRAM1_BASE, AHB_SRAM_BANK_SIZE}};
+
+bool within(uint32_t address, std::size_t size, uint32_t base, std::size_t length) {
+    return address >= base && size <= length && address - base <= length - size;
+}
+
+}  // namespace
+
+bool Memory::map(uc_engine* uc) {
+    uc_ = uc;
+    for (std::size_t i = 0; i < banks_.size(); ++i) {
+        banks_[i] = {kRamBanks[i].base, std::vector<uint8_t>(kRamBanks[i].size)};
+    }
+    if (uc_mem_map(uc, FLASH_BASE, FLASH_SIZE, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) return false;
+    for (Bank& bank : banks_) {
+        if (uc_mmio_map(uc, bank.base, bank.bytes.size(), &Memory::bank_read, &bank, &Memory::bank_write, &bank) !=
+            UC_ERR_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Memory::in_flash(uint32_t address, std::size_t size) {
+    return within(address, size, FLASH_BASE, FLASH_SIZE);
+}
+
+bool Memory::holds(uint32_t address, std::size_t size) {
+    if (in_flash(address, size)) return true;
+    for (const Span& bank : kRamBanks) {
+        if (within(address, size, bank.base, bank.size)) return true;
+    }
+    return false;
+}
+
+Memory::Bank* Memory::bank_holding(uint32_t address, std::size_t size) {
+    for (Bank& bank : banks_) {
+        if (within(address, size, bank.base, bank.bytes.size())) return &bank;
+    }
+    return nullptr;
+}
+
+bool Memory::read(uint32_t address, uint8_t* bytes, std::size_t size) const {
+    if (in_flash(address, size)) return uc_mem_read(uc_, address, bytes, size) == UC_ERR_OK;
+    const Bank* bank = const_cast<Memory*>(this)->bank_holding(address, size);
+    if (bank == nullptr) return false;
+    std::memcpy(bytes, &bank->bytes[address - bank->base], size);
+    return true;
+}
+
+bool Memory::write(uint32_t address, const uint8_t* bytes, std::size_t size) {
+    if (in_flash(address, size)) return uc_mem_write(uc_, address, bytes, size) == UC_ERR_OK;
+    Bank* bank = bank_holding(address, size);
+    if (bank == nullptr) return false;
+    std::memcpy(&bank->bytes[address - bank->base], bytes, size);
+    return true;
+}
+
+// Little-endian, as the core and this host both are. Unicorn splits an access that runs past
+// the bank's end; the bound only keeps a stray size from reaching past the bank.
+uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* bank) {
+    const std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
+    uint64_t value = 0;
+    std::memcpy(&value, &bytes[offset], std::min<std::size_t>({size, sizeof value, bytes.size() - offset}));
+    return value;
+}
+
+void Memory::bank_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* bank) {
+    std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
+    std::memcpy(&bytes[offset], &value, std::min<std::size_t>({size, sizeof value, bytes.size() - offset}));
+}
+
+}  // namespace emu
