@@ -95,6 +95,39 @@ TEST_F(EmulatorTest, PeripheralAccessesReachTheBoard) {
     EXPECT_EQ(board_.probe("function LED1"), "gpio-out");
 }
 
+TEST_F(EmulatorTest, RamBanksKeepWhatTheCpuStoresAndTheDebuggerSeesIt) {
+    // The last word of the local SRAM, the first of AHB bank 0 and the last of bank 1: each
+    // written, read back and copied on to the next.
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    ASSERT_EQ(emulator.load(image_with_code({
+                  0x4806,          // ldr r0, =0x10007FFC
+                  0x4907,          // ldr r1, =0x2007C000
+                  0x4A07,          // ldr r2, =0x20083FFC
+                  0x4B08,          // ldr r3, =0x12345678
+                  0x6003,          // str r3, [r0]
+                  0x6804,          // ldr r4, [r0]
+                  0x600C,          // str r4, [r1]
+                  0x680D,          // ldr r5, [r1]
+                  0x6015,          // str r5, [r2]
+                  0x4906,          // ldr r1, =0x20026
+                  0x2018,          // movs r0, #0x18
+                  0xBEAB, 0xE7FE,  // bkpt 0xab ; b .
+                  0xBF00,          // literal alignment
+                  0x7FFC, 0x1000, 0xC000, 0x2007, 0x3FFC, 0x2008, 0x5678, 0x1234, 0x0026, 0x0002,
+              })),
+              "");
+    emulator.run();
+    ASSERT_EQ(outcome_.status, 0) << outcome_.report;
+    for (const uint32_t address : {0x10007FFCu, 0x2007C000u, 0x20083FFCu}) {
+        std::vector<uint8_t> word(4);
+        ASSERT_TRUE(target.read_memory(address, word)) << address;
+        EXPECT_EQ(word, (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12})) << std::hex << address;
+    }
+    std::vector<uint8_t> past_the_end(8);
+    EXPECT_FALSE(target.read_memory(0x20083FFC, past_the_end)) << "nothing lies after bank 1";
+}
+
 TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
     const struct {
         const char* name;
@@ -104,6 +137,7 @@ TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
         {"read outside every region", {0x4800, 0x6800, 0x0000, 0x6000}, {"read of unmapped address 0x60000000", "block from pc 0x00000020"}},
         {"write to flash", {0x2000, 0x6000}, {"write to read-only address 0x00000000", "block from pc 0x00000020"}},
         {"jump outside every region", {0x4800, 0x4700, 0x0001, 0x3000}, {"fetch from unmapped address 0x30000000", ", pc 0x30000000"}},
+        {"jump into RAM: code runs from flash only", {0x4800, 0x4700, 0x0001, 0x1000}, {"fetch from non-executable address 0x10000000"}},
         {"undefined instruction", {0xDE00}, {"pc 0x00000020"}},
         {"breakpoint other than semihosting", {0xBE01}, {"breakpoint", "pc 0x00000020"}},
     };
