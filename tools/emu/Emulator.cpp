@@ -304,6 +304,8 @@ struct Emulator::Cpu : DebugTarget {
         resumed_at = pc();
     }
 
+    bool interrupt_pending() const { return debug && debug->interrupt_signal.load() != 0; }
+
     bool single_stepping() {
         if (!debug) return false;
         std::lock_guard<std::mutex> lock(debug->mutex);
@@ -581,14 +583,15 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
 void Emulator::run() {
     Cpu& cpu = *cpu_;
     // A halt can come from another thread (the console's end, the probe) while the CPU runs
-    // code that touches no peripheral: look out for it and stop the CPU.
+    // code that touches no peripheral: look out for it and stop the CPU. The same for a
+    // debugger's interrupt that came while the CPU was between two slices.
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::thread watcher([&] {
         std::unique_lock<std::mutex> lock(mutex);
         while (!finished.wait_for(lock, kHaltPollInterval, [&] { return done; })) {
-            if (cpu.board.halted()) {
+            if (cpu.board.halted() || cpu.interrupt_pending()) {
                 uc_emu_stop(cpu.uc);
             }
         }

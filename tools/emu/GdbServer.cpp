@@ -237,6 +237,7 @@ struct GdbServer::Impl {
         }
         if (!send_all(client, "+")) return false;
         const std::string& packet = item.payload;
+        if (packet.empty()) return send_all(client, gdb::frame(""));
         if (packet == "D" || packet.rfind("D;", 0) == 0) {
             send_all(client, gdb::frame("OK"));
             return false;  // the session's end detaches
