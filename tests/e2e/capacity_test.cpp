@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 
-namespace e2e {
+namespace kestrevane::testing {
 namespace {
 
 constexpr int kObjects = 1000;
@@ -27,7 +27,7 @@ std::string creations(int count) {
     return lines;
 }
 
-TEST_F(BoardTest, AThousandObjectsWithEightCharacterNamesFit) {
+TEST_F(EngineTest, AThousandObjectsWithEightCharacterNamesFit) {
     board.send_raw(creations(kObjects));
     for (int i = 0; i < kObjects; ++i) {
         ASSERT_EQ(board.answer(), object_name(i));
@@ -37,7 +37,7 @@ TEST_F(BoardTest, AThousandObjectsWithEightCharacterNamesFit) {
     EXPECT_EQ(board.probe("level LED1"), "1");
 }
 
-TEST_F(BoardTest, TheFirstFailedAllocationStopsTheBoardWithoutAMessage) {
+TEST_F(EngineTest, TheFirstFailedAllocationStopsTheBoardWithoutAMessage) {
     if (board.probe("heap").rfind("error:", 0) == 0) {
         GTEST_SKIP() << "the native engine's heap is the host's";
     }
@@ -56,4 +56,4 @@ TEST_F(BoardTest, TheFirstFailedAllocationStopsTheBoardWithoutAMessage) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace kestrevane::testing

@@ -63,11 +63,12 @@ public:
     // end in time is killed and the test fails.
     int exit_status();
 
+    // What the process has written on standard error (its last few kilobytes).
+    std::string errors() const;
+
 private:
     // Takes what the console sends next, waiting until `deadline`: null, or why nothing came.
     const char* read_output(HostClock::time_point deadline);
-    // What the process has written on standard error, for failure messages.
-    std::string errors() const;
 
     std::unique_ptr<BoardProcess> process_;
     std::string output_;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace gdb_test {
+namespace kestrevane::testing {
 namespace {
 
 constexpr auto kHangGuard = std::chrono::seconds(90);
@@ -113,4 +113,4 @@ std::string GdbProcess::output() const {
     return text.str();
 }
 
-}  // namespace gdb_test
+}  // namespace kestrevane::testing

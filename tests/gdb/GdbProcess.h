@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace gdb_test {
+namespace kestrevane::testing {
 
 class GdbProcess {
 public:
@@ -37,6 +37,6 @@ private:
     int status_ = -1;
 };
 
-}  // namespace gdb_test
+}  // namespace kestrevane::testing
 
 #endif

@@ -6,16 +6,14 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/gdb/GdbProcess.h"
 
+namespace kestrevane::testing {
 namespace {
 
-using e2e::BoardProcess;
-using gdb_test::GdbProcess;
-
 // The port the emulator chose ("gdb: target remote 127.0.0.1:PORT" on its standard error).
-std::string gdb_address(const BoardProcess& board) {
+std::string gdb_address(const TestBoard& board) {
     std::smatch found;
     const std::string errors = board.errors();
     if (!std::regex_search(errors, found, std::regex("gdb: target remote (127\\.0\\.0\\.1:[0-9]+)"))) {
@@ -33,14 +31,14 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class GdbSessionTest : public ::testing::Test {
+class GdbSessionTest : public EngineTest {
 protected:
+    std::vector<std::string> options() const override { return {"--gdb", "0"}; }
     void SetUp() override {
-        ASSERT_TRUE(board.start({"--gdb", "0"}));
+        EngineTest::SetUp();
         address = gdb_address(board);
         ASSERT_FALSE(address.empty());
     }
-    BoardProcess board;
     GdbProcess gdb;
     std::string address;
 };
@@ -102,3 +100,4 @@ TEST_F(GdbSessionTest, AFatalStopReachesGdbAsTheProgramsExit) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace kestrevane::testing {
 namespace {
 
 using emu::gdb::PacketReader;
@@ -54,3 +55,4 @@ TEST(GdbPacket, HexFormsOfBytesRegistersAndNumbers) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing

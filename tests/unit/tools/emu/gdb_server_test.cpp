@@ -17,6 +17,7 @@
 
 #include "tools/emu/gdb_packet.h"
 
+namespace kestrevane::testing {
 namespace {
 
 // A CPU that stops at once when asked and keeps its registers, memory and breakpoints in maps.
@@ -206,3 +207,4 @@ TEST_F(GdbServerTest, AnExitIsTheStopReplyOfARunningCpu) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing
