@@ -1,6 +1,5 @@
 #include "tools/emu/Memory.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "chip/lpc1768.h"
@@ -75,18 +74,30 @@ bool Memory::write(uint32_t address, const uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-// Little-endian, as the core and this host both are. Unicorn splits an access that runs past
-// the bank's end; the bound only keeps a stray size from reaching past the bank.
+// Little-endian, as the core and this host both are. Accesses of 1, 2 and 4 bytes, the sizes
+// the core makes; anything else, or past the bank's end, reads 0 and writes nothing.
 uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* bank) {
     const std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
-    uint64_t value = 0;
-    std::memcpy(&value, &bytes[offset], std::min<std::size_t>({size, sizeof value, bytes.size() - offset}));
-    return value;
+    if (offset + size > bytes.size()) return 0;
+    const uint8_t* at = bytes.data() + offset;
+    switch (size) {
+    case 1: return *at;
+    case 2: { uint16_t v; std::memcpy(&v, at, 2); return v; }
+    case 4: { uint32_t v; std::memcpy(&v, at, 4); return v; }
+    default: return 0;
+    }
 }
 
 void Memory::bank_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* bank) {
     std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
-    std::memcpy(&bytes[offset], &value, std::min<std::size_t>({size, sizeof value, bytes.size() - offset}));
+    if (offset + size > bytes.size()) return;
+    uint8_t* at = bytes.data() + offset;
+    switch (size) {
+    case 1: *at = static_cast<uint8_t>(value); break;
+    case 2: { const uint16_t v = static_cast<uint16_t>(value); std::memcpy(at, &v, 2); break; }
+    case 4: { const uint32_t v = static_cast<uint32_t>(value); std::memcpy(at, &v, 4); break; }
+    default: break;
+    }
 }
 
 }  // namespace emu
