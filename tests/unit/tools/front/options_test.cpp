@@ -64,6 +64,11 @@ TEST(OptionsTest, RefusedCommandLinesNameTheProblem) {
         {{"--no-debugger=1"}, true, "option '--no-debugger' takes no value"},
         {{"--verbose"}, true, "unknown option '--verbose'"},
         {{"-x"}, true, "unknown option '-x'"},
+        {{"--gdb"}, true, "option '--gdb' needs a value"},
+        {{"--gdb", "65536"}, true, "option '--gdb' takes a TCP port from 0 to 65535, not '65536'"},
+        {{"--gdb=-1"}, true, "option '--gdb' takes a TCP port from 0 to 65535, not '-1'"},
+        {{"--gdb", "3333x"}, true, "option '--gdb' takes a TCP port from 0 to 65535, not '3333x'"},
+        {{"--gdb="}, true, "option '--gdb' takes a TCP port from 0 to 65535, not ''"},
         {{"image.elf"}, false, "unexpected argument 'image.elf'"},
         {{"--", "image.elf"}, false, "unexpected argument 'image.elf'"},
     };
@@ -71,6 +76,24 @@ TEST(OptionsTest, RefusedCommandLinesNameTheProblem) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(parse_options(c.arguments, c.takes_positional).error, c.error);
     }
+}
+
+TEST(OptionsTest, GdbPortIsANumberAndNoneWithoutTheOption) {
+    const struct {
+        Arguments arguments;
+        int port;
+    } cases[] = {{{}, -1}, {{"--gdb", "3333"}, 3333}, {{"--gdb=0"}, 0}, {{"image.elf", "--gdb", "65535"}, 65535}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const ParsedOptions parsed = parse_options(c.arguments, true);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.gdb_port, c.port);
+    }
+}
+
+TEST(OptionsTest, OnlyAnEngineThatServesGdbShowsTheOption) {
+    EXPECT_NE(front::usage("kestrevane-emu", "IMAGE", true).find("--gdb PORT"), std::string::npos);
+    EXPECT_EQ(front::usage("kestrevane-sim", "", false).find("--gdb"), std::string::npos);
 }
 
 TEST(OptionsTest, HelpIsAskedForInEitherSpelling) {
