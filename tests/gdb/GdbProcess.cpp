@@ -40,6 +40,14 @@ std::string GdbProcess::marker(const std::string& name) const {
     return "shell touch " + directory_ + "/" + name;
 }
 
+std::string GdbProcess::hold(const std::string& name) const {
+    return "shell for i in $(seq 6000); do [ -e " + directory_ + "/" + name + " ] && break; sleep 0.01; done";
+}
+
+void GdbProcess::release(const std::string& name) {
+    std::ofstream(directory_ + "/" + name) << "";
+}
+
 bool GdbProcess::start(const std::string& script) {
     const std::string gdb = KV_GDB_PROGRAM;
     const std::string image = KV_IMAGE_ELF;

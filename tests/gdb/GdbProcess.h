@@ -3,7 +3,7 @@
 
 // gdb-multiarch in batch mode on the firmware's .elf, running a script of commands; what it
 // prints is kept. A script tells the test where it has got to with "shell touch FILE" lines
-// (marker()), and the test waits for them. Every wait has a generous limit.
+// (marker()), and the test waits for them; hold() lines make gdb wait for the test. Every wait has a generous limit.
 
 #include <string>
 #include <sys/types.h>
@@ -19,6 +19,9 @@ public:
 
     // The gdb command that creates the marker `name`.
     std::string marker(const std::string& name) const;
+    // The gdb command that waits until the test calls release(name) (at most a minute).
+    std::string hold(const std::string& name) const;
+    void release(const std::string& name);
     // Starts gdb on the image's .elf with `script`; false with a test failure if it cannot.
     bool start(const std::string& script);
     // Waits until the script has passed marker(name).

@@ -57,7 +57,8 @@ TEST_F(GdbSessionTest, BreaksInTheDispatcherStepsReadsAPeripheralAndLetsTheAnswe
                           "printf \"FIO1DIR bit 18: %#x\\n\", *(unsigned int*)0x2009C020 & 0x40000\n"
                           "printf \"pc before the step: %#x\\n\", $pc\n"
                           "stepi\n"
-                          "printf \"pc after the step: %#x\\n\", $pc\n"
+                          "printf \"pc after the step: %#x\\n\", $pc\n" +
+                          gdb.marker("held") + "\n" + gdb.hold("go") + "\n"
                           "delete\n" + gdb.marker("continuing") + "\n"
                           "continue\n"
                           "printf \"interrupted at %#x\\n\", $pc\n"
@@ -65,9 +66,14 @@ TEST_F(GdbSessionTest, BreaksInTheDispatcherStepsReadsAPeripheralAndLetsTheAnswe
     // The breakpoint stands before the line arrives; the CPU, held or running, takes it in.
     ASSERT_TRUE(gdb.reached("armed"));
     board.send("/led/read");
+    ASSERT_TRUE(gdb.reached("held"));
+    // gdb holds the CPU in the dispatcher: the probe answers and the console takes a line in.
+    EXPECT_EQ(board.probe("level LED1"), "1");
+    board.send("/led/read");
+    gdb.release("go");
     ASSERT_TRUE(gdb.reached("continuing"));
     EXPECT_EQ(board.answer(), "1") << "the answer arrives once gdb lets the CPU go on";
-    EXPECT_EQ(board.probe("level LED1"), "1") << "the probe answers while gdb holds the board";
+    EXPECT_EQ(board.answer(), "1") << "the line typed while gdb held the CPU";
     gdb.interrupt();
     EXPECT_EQ(gdb.exit_status(), 0) << gdb.output();
 
