@@ -6,13 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "chip/lpc1768.h"
+#include "tools/emu/DebugHold.h"
 #include "tools/emu/Memory.h"
 #include "tools/emu/WaitMeter.h"
 #include "tools/emu/elf_symbol.h"
@@ -68,7 +67,6 @@ const char* interrupt_name(uint32_t number) {
     }
 }
 
-
 const char* access_name(uc_mem_type type) {
     switch (type) {
     case UC_MEM_READ_UNMAPPED: return "read of unmapped address";
@@ -82,19 +80,7 @@ const char* access_name(uc_mem_type type) {
 
 }  // namespace
 
-// A debugger's hold on the CPU: where the CPU waits while stopped, and what makes it stop.
-struct DebugHold {
-    std::mutex mutex;
-    std::condition_variable resumed;
-    std::function<void(StopReason)> stop_sink;
-    std::atomic<int> interrupt_signal{0};  // non-zero: stop at the next chance with this signal
-    bool stopped = false;
-    bool go = false;
-    bool single_step = false;
-    bool attached = false;  // a debugger is connected
-};
-
-struct Emulator::Cpu : DebugTarget {
+struct Emulator::Cpu {
     struct Window {
         Cpu* cpu;
         uint32_t base;
@@ -131,27 +117,18 @@ struct Emulator::Cpu : DebugTarget {
     // the start of the translated block.
     bool fault_pc_is_block_start = false;
 
-    // The debugger, when one is attached (attach_debugger).
+    // The debugger's hold, once one may attach (attach_debugger).
     std::unique_ptr<DebugHold> debug;
-    std::map<uint32_t, uc_hook> breakpoints;
-    bool breakpoint_hit = false;
-    uint32_t resumed_at = 0;  // a breakpoint here is passed once: the CPU resumes on top of it
-    bool passing_breakpoint = false;
 
     explicit Cpu(sim::Board& b) : board(b) {}
 
     void count_block(uint64_t address, uint32_t size) {
-        uint32_t count = 0;
-        const uint64_t slot = address / 2;
-        if (address + size <= FLASH_SIZE && size < 0x10000) {
-            uint32_t& known = flash_block_counts[slot];
-            if ((known >> 16) != size) {
-                known = (size << 16) | code_instructions(address, size);
-            }
-            count = known & 0xFFFF;
-        } else {
-            count = code_instructions(address, size);  // code in RAM: rare enough to count anew
+        // Code runs from the flash only (Memory), and a translated block is far below 64 KiB.
+        uint32_t& known = flash_block_counts[address / 2];
+        if ((known >> 16) != size) {
+            known = (size << 16) | code_instructions(address, size);
         }
+        const uint32_t count = known & 0xFFFF;
         executed.store(executed.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
         if (block_observer) {
             block_observer(static_cast<uint32_t>(address), count);
@@ -278,187 +255,8 @@ struct Emulator::Cpu : DebugTarget {
         return !board.halted();
     }
 
-    // --- the debugger's side -------------------------------------------------------------
-
-    // On the CPU thread: tells the debugger and waits until it lets the CPU go on. An exit
-    // is only told: the program is gone.
     void stop_for_debugger(StopReason reason) {
-        if (!debug) return;
-        std::unique_lock<std::mutex> lock(debug->mutex);
-        debug->interrupt_signal = 0;
-        if (!debug->attached || !debug->stop_sink) return;
-        debug->stopped = true;
-        debug->go = false;
-        const auto sink = debug->stop_sink;
-        lock.unlock();
-        sink(reason);
-        lock.lock();
-        if (reason.kind == StopReason::kExited) {
-            debug->stopped = false;
-            return;
-        }
-        debug->resumed.wait(lock, [&] { return debug->go || !debug->attached; });
-        debug->stopped = false;
-        debug->go = false;
-        passing_breakpoint = breakpoints.count(pc()) != 0;
-        resumed_at = pc();
-    }
-
-    bool interrupt_pending() const { return debug && debug->interrupt_signal.load() != 0; }
-
-    bool single_stepping() {
-        if (!debug) return false;
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        return debug->single_step && debug->attached;
-    }
-
-    // After a slice that ended without a halt: a stop the debugger asked for, or saw coming.
-    void stop_if_debugger_wants(bool stepped) {
-        if (!debug) return;
-        if (breakpoint_hit || stepped) {
-            breakpoint_hit = false;
-            stop_for_debugger({StopReason::kSignal, kSignalTrap});
-        } else if (const int signal = debug->interrupt_signal.load()) {
-            stop_for_debugger({StopReason::kSignal, signal});
-        }
-    }
-
-    void hit_breakpoint(uint32_t address) {
-        if (passing_breakpoint && address == resumed_at) {
-            passing_breakpoint = false;
-            return;
-        }
-        breakpoint_hit = true;
-        uc_emu_stop(uc);
-    }
-
-    void on_stop(std::function<void(StopReason)> sink) override {
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        debug->stop_sink = std::move(sink);
-    }
-
-    void attach() override {
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        debug->attached = true;
-    }
-
-    void interrupt(int signal) override {
-        debug->interrupt_signal = signal;
-        uc_emu_stop(uc);
-    }
-
-    void resume(bool single_step) override {
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        debug->single_step = single_step;
-        debug->go = true;
-        debug->resumed.notify_all();
-    }
-
-    bool stopped() const override {
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        return debug->stopped;
-    }
-
-    // The debugger's register numbers: r0-r12, sp, lr, pc, then xPSR.
-    static int register_id(int number) {
-        switch (number) {
-        case 13: return UC_ARM_REG_SP;
-        case 14: return UC_ARM_REG_LR;
-        case 15: return UC_ARM_REG_PC;
-        case kXpsrRegister: return UC_ARM_REG_XPSR;
-        default: return UC_ARM_REG_R0 + number;
-        }
-    }
-
-    uint32_t read_register(int number) override {
-        return number >= 0 && number < kDebugRegisters ? reg(register_id(number)) : 0;
-    }
-
-    void write_register(int number, uint32_t value) override {
-        if (number >= 0 && number < kDebugRegisters) {
-            uc_reg_write(uc, register_id(number), &value);
-        }
-    }
-
-    bool read_memory(uint32_t address, std::vector<uint8_t>& bytes) override {
-        if (bytes.empty()) return true;
-        if (Memory::holds(address, bytes.size())) {
-            return memory.read(address, bytes.data(), bytes.size());
-        }
-        // Peripherals: in the widest accesses the alignment allows, as a debugger's bus would.
-        for (std::size_t done = 0; done < bytes.size();) {
-            const uint32_t at = address + static_cast<uint32_t>(done);
-            const unsigned size = access_size(at, bytes.size() - done);
-            uint32_t value = 0;
-            if (!board.debug_read(at, size, value)) return false;
-            for (unsigned i = 0; i < size; ++i) bytes[done + i] = static_cast<uint8_t>(value >> (8 * i));
-            done += size;
-        }
-        return true;
-    }
-
-    bool write_memory(uint32_t address, const std::vector<uint8_t>& bytes) override {
-        if (bytes.empty()) return true;
-        if (Memory::holds(address, bytes.size())) {
-            const bool written = memory.write(address, bytes.data(), bytes.size());
-            uc_ctl_remove_cache(uc, address, address + bytes.size());  // the bytes may be code
-            return written;
-        }
-        for (std::size_t done = 0; done < bytes.size();) {
-            const uint32_t at = address + static_cast<uint32_t>(done);
-            const unsigned size = access_size(at, bytes.size() - done);
-            uint32_t value = 0;
-            for (unsigned i = 0; i < size; ++i) value |= uint32_t{bytes[done + i]} << (8 * i);
-            if (!board.debug_write(at, value, size)) return false;
-            done += size;
-        }
-        return true;
-    }
-
-    static unsigned access_size(uint32_t address, std::size_t left) {
-        if (address % 4 == 0 && left >= 4) return 4;
-        if (address % 2 == 0 && left >= 2) return 2;
-        return 1;
-    }
-
-    static void on_breakpoint(uc_engine*, uint64_t address, uint32_t, void* user) {
-        static_cast<Cpu*>(user)->hit_breakpoint(static_cast<uint32_t>(address));
-    }
-
-    bool set_breakpoint(uint32_t address) override {
-        if (breakpoints.count(address)) return true;
-        if (!Memory::in_flash(address, 2)) return false;  // code runs from flash only
-        uc_hook hook;
-        if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::on_breakpoint), this, address,
-                        address) != UC_ERR_OK) {
-            return false;
-        }
-        breakpoints[address] = hook;
-        uc_ctl_remove_cache(uc, address, address + 2);  // translated code carries its hooks
-        return true;
-    }
-
-    bool clear_breakpoint(uint32_t address) override {
-        const auto found = breakpoints.find(address);
-        if (found == breakpoints.end()) return true;
-        uc_hook_del(uc, found->second);
-        breakpoints.erase(found);
-        uc_ctl_remove_cache(uc, address, address + 2);
-        return true;
-    }
-
-    void detach() override {
-        while (!breakpoints.empty()) clear_breakpoint(breakpoints.begin()->first);
-        std::lock_guard<std::mutex> lock(debug->mutex);
-        debug->attached = false;
-        debug->single_step = false;
-        debug->go = true;
-        debug->resumed.notify_all();
-    }
-
-    void end() override {
-        board.halt(0, "ended by the debugger");
-        detach();
+        if (debug) debug->stop(reason);
     }
 
     // Unicorn's callbacks, with the Cpu (or its window) as user data.
@@ -543,8 +341,8 @@ void Emulator::count_instructions() {
 }
 
 DebugTarget& Emulator::attach_debugger() {
-    cpu_->debug = std::make_unique<DebugHold>();
-    return *cpu_;
+    cpu_->debug = std::make_unique<DebugHold>(cpu_->uc, cpu_->memory, cpu_->board);
+    return *cpu_->debug;
 }
 
 std::string Emulator::load(const std::vector<uint8_t>& file) {
@@ -591,7 +389,7 @@ void Emulator::run() {
     std::thread watcher([&] {
         std::unique_lock<std::mutex> lock(mutex);
         while (!finished.wait_for(lock, kHaltPollInterval, [&] { return done; })) {
-            if (cpu.board.halted() || cpu.interrupt_pending()) {
+            if (cpu.board.halted() || (cpu.debug && cpu.debug->interrupt_pending())) {
                 uc_emu_stop(cpu.uc);
             }
         }
@@ -601,11 +399,11 @@ void Emulator::run() {
     uc_reg_write(cpu.uc, UC_ARM_REG_PC, &cpu.reset_vector);
     bool running = !cpu.board.halted();
     while (running) {
-        const bool step = cpu.single_stepping();
+        const bool step = cpu.debug && cpu.debug->single_stepping();
         const uc_err error = uc_emu_start(cpu.uc, cpu.pc() | 1, kNoStopAddress, 0, step ? 1 : 0);
         running = cpu.finish_slice(error);
-        if (running) {
-            cpu.stop_if_debugger_wants(step);
+        if (running && cpu.debug) {
+            cpu.debug->after_slice(step);
             running = !cpu.board.halted();
         }
     }

@@ -1,0 +1,82 @@
+#ifndef KESTREVANE_TOOLS_EMU_DEBUG_HOLD_H
+#define KESTREVANE_TOOLS_EMU_DEBUG_HOLD_H
+
+// A debugger's hold on the emulated CPU: the CPU's thread stops here for it (a breakpoint, a
+// step, an interrupt, a fault, the program's exit) and waits until it lets go; meanwhile the
+// debugger's thread reads and writes registers and memory. Breakpoints are Unicorn code hooks
+// on their address, so the flash holds the image unchanged.
+
+#include <unicorn/unicorn.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "sim/Board.h"
+#include "tools/emu/DebugTarget.h"
+#include "tools/emu/Memory.h"
+
+namespace emu {
+
+class DebugHold : public DebugTarget {
+public:
+    DebugHold(uc_engine* uc, Memory& memory, sim::Board& board) : uc_(uc), memory_(memory), board_(board) {}
+
+    // --- the CPU's thread ------------------------------------------------------------------
+    // Tells a connected debugger why the CPU stopped and waits until it lets the CPU go on;
+    // an exit is only told, the program is gone. Nothing without a debugger.
+    void stop(StopReason reason);
+    // After a slice that ended without a halt: the stop a breakpoint, the step (`stepped`) or
+    // an interrupt asks for.
+    void after_slice(bool stepped);
+    bool single_stepping();
+    // Also from the halt watcher's thread: an interrupt waits for the CPU to stop.
+    bool interrupt_pending() const { return interrupt_signal_.load() != 0; }
+
+    // --- the debugger's thread (DebugTarget) -----------------------------------------------
+    void on_stop(std::function<void(StopReason)> sink) override;
+    void attach() override;
+    void interrupt(int signal) override;
+    void resume(bool single_step) override;
+    bool stopped() const override;
+    uint32_t read_register(int number) override;
+    void write_register(int number, uint32_t value) override;
+    bool read_memory(uint32_t address, std::vector<uint8_t>& bytes) override;
+    bool write_memory(uint32_t address, const std::vector<uint8_t>& bytes) override;
+    bool set_breakpoint(uint32_t address) override;
+    bool clear_breakpoint(uint32_t address) override;
+    void detach() override;
+    void end() override;
+
+private:
+    static void on_breakpoint(uc_engine*, uint64_t address, uint32_t, void* hold);
+    void hit_breakpoint(uint32_t address);
+    uint32_t pc();
+
+    uc_engine* uc_;
+    Memory& memory_;
+    sim::Board& board_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable resumed_;
+    std::function<void(StopReason)> stop_sink_;
+    std::atomic<int> interrupt_signal_{0};  // non-zero: stop at the next chance with this signal
+    bool attached_ = false;                 // a debugger is connected
+    bool stopped_ = false;
+    bool go_ = false;
+    bool single_step_ = false;
+
+    // Set while the CPU is stopped, read while it runs.
+    std::map<uint32_t, uc_hook> breakpoints_;
+    bool breakpoint_hit_ = false;
+    uint32_t resumed_at_ = 0;  // a breakpoint here is passed once: the CPU resumes on top of it
+    bool passing_breakpoint_ = false;
+};
+
+}  // namespace emu
+
+#endif
