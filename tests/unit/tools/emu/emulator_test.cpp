@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/unit/tools/emu/code_image.h"
 #include "tests/unit/tools/image/elf_builder.h"
@@ -126,6 +130,74 @@ TEST_F(EmulatorTest, RamBanksKeepWhatTheCpuStoresAndTheDebuggerSeesIt) {
     }
     std::vector<uint8_t> past_the_end(8);
     EXPECT_FALSE(target.read_memory(0x20083FFC, past_the_end)) << "nothing lies after bank 1";
+}
+
+// The stops a debugger sees, taken on the CPU's thread and waited for on the test's.
+class Stops {
+public:
+    void operator()(emu::StopReason reason) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reasons_.push_back(reason);
+        arrived_.notify_all();
+    }
+    // The next stop's signal; -1 when none comes within a hang guard.
+    int next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return !reasons_.empty(); })) return -1;
+        const emu::StopReason reason = reasons_.front();
+        reasons_.erase(reasons_.begin());
+        return reason.code;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<emu::StopReason> reasons_;
+};
+
+TEST_F(EmulatorTest, ADebuggerStopsAtABreakpointEachTimeRoundALoopAndSteps) {
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    Stops stops;
+    target.on_stop([&](emu::StopReason reason) { stops(reason); });
+    ASSERT_EQ(emulator.load(image_with_code({
+                  0x2000,  // 0x20: movs r0, #0
+                  0x3001,  // 0x22: adds r0, #1
+                  0xE7FD,  // 0x24: b 0x22
+              })),
+              "");
+    std::thread cpu([&] { emulator.run(); });
+    target.attach();
+    target.interrupt(emu::kSignalInterrupt);
+    EXPECT_EQ(stops.next(), emu::kSignalInterrupt);
+    ASSERT_TRUE(target.stopped());
+    ASSERT_TRUE(target.set_breakpoint(0x22));
+    EXPECT_FALSE(target.set_breakpoint(0x10000000)) << "code runs from flash only";
+
+    target.resume(false);
+    EXPECT_EQ(stops.next(), emu::kSignalTrap);
+    EXPECT_EQ(target.read_register(15), 0x22u);
+    const uint32_t first = target.read_register(0);
+    target.resume(false);  // from on top of the breakpoint: once round the loop, then again
+    EXPECT_EQ(stops.next(), emu::kSignalTrap);
+    EXPECT_EQ(target.read_register(15), 0x22u);
+    EXPECT_EQ(target.read_register(0), first + 1);
+
+    target.resume(true);
+    EXPECT_EQ(stops.next(), emu::kSignalTrap);
+    EXPECT_EQ(target.read_register(15), 0x24u) << "one instruction on";
+    EXPECT_EQ(target.read_register(0), first + 2);
+    target.write_register(0, 100);
+    target.resume(true);
+    EXPECT_EQ(stops.next(), emu::kSignalTrap);
+    target.resume(true);
+    EXPECT_EQ(stops.next(), emu::kSignalTrap);
+    EXPECT_EQ(target.read_register(0), 101u) << "the written register went on";
+
+    target.detach();  // the breakpoint leaves with the debugger
+    board_.halt(0, "stopped from outside");
+    cpu.join();
+    EXPECT_EQ(outcome_.report, "stopped from outside");
 }
 
 TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
