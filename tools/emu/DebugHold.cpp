@@ -89,8 +89,11 @@ void DebugHold::attach() {
 }
 
 void DebugHold::interrupt(int signal) {
-    interrupt_signal_ = signal;
-    uc_emu_stop(uc_);
+    interrupt_signal_ = signal;  // on_block stops the CPU
+}
+
+void DebugHold::on_block(uc_engine* uc, uint64_t, uint32_t, void* hold) {
+    if (static_cast<DebugHold*>(hold)->interrupt_signal_.load(std::memory_order_relaxed) != 0) uc_emu_stop(uc);
 }
 
 void DebugHold::resume(bool single_step) {
@@ -133,7 +136,7 @@ bool DebugHold::write_memory(uint32_t address, const std::vector<uint8_t>& bytes
     if (bytes.empty()) return true;
     if (Memory::holds(address, bytes.size())) {
         const bool written = memory_.write(address, bytes.data(), bytes.size());
-        uc_ctl_remove_cache(uc_, address, address + bytes.size());  // the bytes may be code
+        uc_ctl_flush_tlb(uc_);  // the bytes may be code (see set_breakpoint)
         return written;
     }
     for (std::size_t done = 0; done < bytes.size();) {
@@ -156,7 +159,9 @@ bool DebugHold::set_breakpoint(uint32_t address) {
         return false;
     }
     breakpoints_[address] = hook;
-    uc_ctl_remove_cache(uc_, address, address + 2);  // translated code carries its hooks
+    // Translated code carries its hooks: translate anew. All of it: after Unicorn 2.0.1 has
+    // dropped only the blocks at one address, a later stop can report a wrong PC.
+    uc_ctl_flush_tlb(uc_);
     return true;
 }
 
@@ -165,7 +170,7 @@ bool DebugHold::clear_breakpoint(uint32_t address) {
     if (found == breakpoints_.end()) return true;
     uc_hook_del(uc_, found->second);
     breakpoints_.erase(found);
-    uc_ctl_remove_cache(uc_, address, address + 2);
+    uc_ctl_flush_tlb(uc_);
     return true;
 }
 

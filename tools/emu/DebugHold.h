@@ -4,7 +4,10 @@
 // A debugger's hold on the emulated CPU: the CPU's thread stops here for it (a breakpoint, a
 // step, an interrupt, a fault, the program's exit) and waits until it lets go; meanwhile the
 // debugger's thread reads and writes registers and memory. Breakpoints are Unicorn code hooks
-// on their address, so the flash holds the image unchanged.
+// on their address, so the flash holds the image unchanged. An interrupt takes effect where the
+// next translated block starts: a stop asked from another thread lands after whichever memory
+// access the CPU is making, and Unicorn 2.0.1 then gives the block's first address as the PC,
+// so resuming there would run the block's first instructions twice.
 
 #include <unicorn/unicorn.h>
 
@@ -34,8 +37,8 @@ public:
     // an interrupt asks for.
     void after_slice(bool stepped);
     bool single_stepping();
-    // Also from the halt watcher's thread: an interrupt waits for the CPU to stop.
-    bool interrupt_pending() const { return interrupt_signal_.load() != 0; }
+    // Unicorn's block hook: an interrupt stops the CPU where a translated block starts.
+    static void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* hold);
 
     // --- the debugger's thread (DebugTarget) -----------------------------------------------
     void on_stop(std::function<void(StopReason)> sink) override;

@@ -341,8 +341,15 @@ void Emulator::count_instructions() {
 }
 
 DebugTarget& Emulator::attach_debugger() {
-    cpu_->debug = std::make_unique<DebugHold>(cpu_->uc, cpu_->memory, cpu_->board);
-    return *cpu_->debug;
+    Cpu& cpu = *cpu_;
+    if (!cpu.debug) {
+        cpu.debug = std::make_unique<DebugHold>(cpu.uc, cpu.memory, cpu.board);
+        uc_hook hook;
+        require(uc_hook_add(cpu.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&DebugHold::on_block),
+                            cpu.debug.get(), 1, 0),
+                "debugger's block hook");
+    }
+    return *cpu.debug;
 }
 
 std::string Emulator::load(const std::vector<uint8_t>& file) {
@@ -381,15 +388,14 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
 void Emulator::run() {
     Cpu& cpu = *cpu_;
     // A halt can come from another thread (the console's end, the probe) while the CPU runs
-    // code that touches no peripheral: look out for it and stop the CPU. The same for a
-    // debugger's interrupt that came while the CPU was between two slices.
+    // code that touches no peripheral: look out for it and stop the CPU.
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::thread watcher([&] {
         std::unique_lock<std::mutex> lock(mutex);
         while (!finished.wait_for(lock, kHaltPollInterval, [&] { return done; })) {
-            if (cpu.board.halted() || (cpu.debug && cpu.debug->interrupt_pending())) {
+            if (cpu.board.halted()) {
                 uc_emu_stop(cpu.uc);
             }
         }

@@ -200,6 +200,36 @@ TEST_F(EmulatorTest, ADebuggerStopsAtABreakpointEachTimeRoundALoopAndSteps) {
     EXPECT_EQ(outcome_.report, "stopped from outside");
 }
 
+TEST_F(EmulatorTest, InterruptsStopTheCpuBetweenInstructionsSoResumingRepeatsNone) {
+    // r0 and r2 count the rounds of a loop with a store between them: any instruction run
+    // twice after an interrupt pulls them apart.
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    Stops stops;
+    target.on_stop([&](emu::StopReason reason) { stops(reason); });
+    ASSERT_EQ(emulator.load(image_with_code({
+                  0x4902,          // ldr r1, =0x10000000
+                  0x3001,          // loop: adds r0, #1
+                  0x6008,          // str r0, [r1]
+                  0x3201,          // adds r2, #1
+                  0xE7FB,          // b loop
+                  0xBF00,          // literal alignment
+                  0x0000, 0x1000,
+              })),
+              "");
+    std::thread cpu([&] { emulator.run(); });
+    target.attach();
+    for (int round = 0; round < 50; ++round) {
+        target.interrupt(emu::kSignalInterrupt);
+        ASSERT_EQ(stops.next(), emu::kSignalInterrupt);
+        ASSERT_EQ(target.read_register(0), target.read_register(2)) << "round " << round;
+        target.resume(false);
+    }
+    target.detach();
+    board_.halt(0, "stopped from outside");
+    cpu.join();
+}
+
 TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
     const struct {
         const char* name;
