@@ -51,6 +51,32 @@ void Board::configure(BoardOptions options) {
     });
 }
 
+const char* Board::Model::access_register(bool write, uint32_t address, unsigned size, uint32_t& value,
+                                          Peripheral*& block) {
+    if (!valid_access(address, size)) return "unaligned";
+    uint32_t offset = 0;
+    block = block_at(address, offset);
+    if (block == &uarts[0]) top_up_console();
+    const uint32_t shift = 8 * (offset % 4);
+    const uint32_t lanes = lane_mask(size) << shift;
+    if (block != nullptr && !system.powered(address - offset)) return kUnpowered;
+    if (block == nullptr || (shift != 0 && !block->byte_lanes())) return "no register";
+    uint32_t word = 0;
+    const bool held = write ? block->write(offset - offset % 4, (value << shift) & lanes, lanes)
+                            : block->read(offset - offset % 4, word);
+    if (!held) return "no register";
+    if (const char* rule = block->take_violation()) return rule;
+    if (!write) value = (word >> shift) & lane_mask(size);
+    if (write && block == &i2cs[2]) note_display();
+    if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
+    if (block == &uarts[0] || (write && block == &pins)) {
+        // A read may have made room, a FIFO reset or a pin routed may let the console's input on.
+        top_up_console();
+        console_room_made();
+    }
+    return nullptr;
+}
+
 uint32_t Board::read(uint32_t address, unsigned size) {
     return locked(*model_, [&](std::unique_lock<std::mutex>& lock) -> uint32_t {
         Model& m = *model_;
@@ -59,36 +85,16 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             m.changed.wait_for(lock, std::chrono::milliseconds(20));
             return 0;
         }
-        if (!valid_access(address, size)) {
-            m.fault("read", address, size, "unaligned");
-            return 0;
-        }
-        uint32_t offset = 0;
-        Peripheral* block = m.block_at(address, offset);
-        if (block == &m.uarts[0]) m.top_up_console();
-        uint32_t shift = 8 * (offset % 4);
-        uint32_t word = 0;
-        if (block != nullptr && !m.system.powered(address - offset)) {
-            m.fault("read", address, size, kUnpowered);
-            return 0;
-        }
-        if (block == nullptr || (shift != 0 && !block->byte_lanes()) || !block->read(offset - offset % 4, word)) {
-            m.fault("read", address, size, "no register");
-            return 0;
-        }
-        if (const char* rule = block->take_violation()) {
-            m.fault("read", address, size, rule);
+        uint32_t value = 0;
+        Peripheral* block = nullptr;
+        if (const char* refused = m.access_register(false, address, size, value, block)) {
+            m.fault("read", address, size, refused);
             return 0;
         }
         for (Uart& uart : m.uarts) {
-            if (block != &uart) continue;
-            if (block == &m.uarts[0]) {
-                m.top_up_console();  // the read may have made room
-                m.console_room_made();
-            }
-            m.idle_wait(uart, lock);
+            if (block == &uart) m.idle_wait(uart, lock);
         }
-        return (word >> shift) & lane_mask(size);
+        return value;
     });
 }
 
@@ -96,63 +102,24 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
     locked(*model_, [&](std::unique_lock<std::mutex>&) {
         Model& m = *model_;
         if (m.halted) return;
-        if (!valid_access(address, size)) {
-            m.fault("write", address, size, "unaligned");
-            return;
-        }
-        uint32_t offset = 0;
-        Peripheral* block = m.block_at(address, offset);
-        uint32_t shift = 8 * (offset % 4);
-        uint32_t lanes = lane_mask(size) << shift;
-        if (block != nullptr && !m.system.powered(address - offset)) {
-            m.fault("write", address, size, kUnpowered);
-            return;
-        }
-        if (block == nullptr || (shift != 0 && !block->byte_lanes()) ||
-            !block->write(offset - offset % 4, (value << shift) & lanes, lanes)) {
-            m.fault("write", address, size, "no register");
-            return;
-        }
-        if (const char* rule = block->take_violation()) {
-            m.fault("write", address, size, rule);
-            return;
-        }
-        if (block == &m.i2cs[2]) m.note_display();
-        if (block == &m.pins && m.uarts[0].receiving()) m.console_routed_once = true;
-        if (block == &m.pins || block == &m.uarts[0]) {
-            m.top_up_console();  // a FIFO reset or a pin routed may let the console's input on
-            m.console_room_made();
+        Peripheral* block = nullptr;
+        if (const char* refused = m.access_register(true, address, size, value, block)) {
+            m.fault("write", address, size, refused);
         }
     });
 }
 
 bool Board::debug_read(uint32_t address, unsigned size, uint32_t& value) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        uint32_t offset = 0;
-        Peripheral* block = valid_access(address, size) ? model_->block_at(address, offset) : nullptr;
-        const uint32_t shift = 8 * (offset % 4);
-        uint32_t word = 0;
-        if (block == nullptr || (shift != 0 && !block->byte_lanes()) || !block->read(offset - offset % 4, word)) {
-            return false;
-        }
-        value = (word >> shift) & lane_mask(size);
-        model_->changed.notify_all();  // a read of a receiver may have made room for the console
-        return true;
+        Peripheral* block = nullptr;
+        return model_->access_register(false, address, size, value, block) == nullptr;
     });
 }
 
 bool Board::debug_write(uint32_t address, uint32_t value, unsigned size) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        uint32_t offset = 0;
-        Peripheral* block = valid_access(address, size) ? model_->block_at(address, offset) : nullptr;
-        const uint32_t shift = 8 * (offset % 4);
-        const uint32_t lanes = lane_mask(size) << shift;
-        if (block == nullptr || (shift != 0 && !block->byte_lanes()) ||
-            !block->write(offset - offset % 4, (value << shift) & lanes, lanes)) {
-            return false;
-        }
-        model_->changed.notify_all();
-        return true;
+        Peripheral* block = nullptr;
+        return model_->access_register(true, address, size, value, block) == nullptr;
     });
 }
 

@@ -101,6 +101,9 @@ struct Board::Model {
     std::function<uint64_t()> instruction_counter;
     std::function<HeapMark()> heap_reader;
 
+    // One register access of the firmware or a debugger (`value` in or out): null when it
+    // holds, else why the chip would refuse it. `block`: the block at the address.
+    const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value, Peripheral*& block);
     // Looks the block up; null when none is at the address.
     Peripheral* block_at(uint32_t address, uint32_t& offset);
     void halt(int status, const std::string& report);

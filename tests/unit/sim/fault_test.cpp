@@ -90,5 +90,24 @@ TEST_F(FaultTest, ProbeAnswersBadRequestsWithErrors) {
     EXPECT_EQ(probe("instructions"), "1234");
 }
 
+// A debugger's accesses (kestrevane-emu --gdb): the same registers, but where none answers the
+// debugger is told and the board runs on.
+TEST_F(FaultTest, ADebuggersAccessToNoRegisterFailsAndLeavesTheBoardRunning) {
+    for (const Access& c : {Access{false, 0x40001234, 4, ""}, Access{true, UART0_BASE + 0x40, 4, ""},
+                            Access{false, UART0_BASE + UART_LSR + 1, 2, ""}, Access{false, 0x10000000, 4, ""},
+                            Access{false, UART2_BASE + UART_LSR, 4, "powered off at reset"}}) {
+        sim::Board fresh;
+        uint32_t value = 0;
+        EXPECT_FALSE(c.write ? fresh.debug_write(c.address, 0, c.size) : fresh.debug_read(c.address, c.size, value))
+            << std::hex << c.address;
+        EXPECT_FALSE(fresh.halted()) << std::hex << c.address;
+    }
+    uint32_t lsr = 0;
+    ASSERT_TRUE(board.debug_read(UART0_BASE + UART_LSR, 4, lsr));
+    EXPECT_EQ(lsr, UART_LSR_RESET);
+    ASSERT_TRUE(board.debug_write(GPIO1_BASE + GPIO_FIODIR, 1u << 18, 4));
+    EXPECT_EQ(board.read(GPIO1_BASE + GPIO_FIODIR, 4), 1u << 18) << "the firmware sees what the debugger wrote";
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
