@@ -114,6 +114,13 @@ struct GdbServer::Impl {
         bound_port = ntohs(address.sin_port);
         quit = eventfd(0, EFD_CLOEXEC);
         stopped = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (quit < 0 || stopped < 0) {
+            const int error = errno;
+            for (int fd : {listener, quit, stopped}) {
+                if (fd >= 0) close(fd);
+            }
+            throw std::system_error(error, std::generic_category(), "gdb server: eventfd");
+        }
         target.on_stop([this](StopReason reason) { cpu_stopped(reason); });
         thread = std::thread([this] { serve(); });
     }
