@@ -5,7 +5,7 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev \
             gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi \
             libstdc++-arm-none-eabi-newlib libunicorn-dev \
             clang libclang-rt-14-dev libedit-dev python3-serial python3-pytest \
-            gdb-multiarch
+            gdb-multiarch libcli11-dev picocom
 
 BUILD   := $(CURDIR)/build
 BIN     := $(BUILD)/bin

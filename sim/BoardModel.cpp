@@ -95,7 +95,9 @@ void Board::Model::fault(const char* access, uint32_t address, unsigned size, co
 
 void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     if (!uart.polling_idle()) return;
-    if (uart.index() == 0 && console_closed) {
+    // Whichever UART the firmware waits on: once the console's input has ended nothing more
+    // is coming from the person at it, and a board left waiting would never end.
+    if (console_closed) {
         halt(0, "");
         return;
     }

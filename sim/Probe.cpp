@@ -10,6 +10,12 @@ namespace sim {
 
 namespace {
 
+// One line, as every answer is; docs/probe.md says what each request answers.
+constexpr const char* kHelp =
+    "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
+    "uart N baud; uart N send TEXT; uart N sent; spi N reply HEX...; spi N log; time; "
+    "time advance US; state; instructions; heap; help";
+
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -161,6 +167,7 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
         return "ok";
     }
     if (w.size() != 1) return "error: " + verb + " takes no arguments";
+    if (verb == "help") return kHelp;
     if (verb == "dac") return std::to_string(board.dac.value());
     if (verb == "pwm") {
         std::string out = std::to_string(board.pwm.match(0));
@@ -174,7 +181,7 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
         return readings.instructions ? std::to_string(*readings.instructions) : "error: not counted";
     }
     if (verb == "heap") return heap_answer(readings.heap);
-    return "error: unknown request " + verb;
+    return "error: unknown request " + verb + " (help lists the requests)";
 }
 
 }  // namespace sim

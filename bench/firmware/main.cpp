@@ -298,9 +298,10 @@ int main(int argc, char** argv) {
     }
     const std::string image_path = argv[profile ? 2 : 1];
     std::vector<uint8_t> image;
-    if (!image::read_file(image_path, image)) {
-        std::fprintf(stderr, "kestrevane-bench: %s: cannot read\n", image_path.c_str());
-        return 1;
+    const std::string unreadable = image::read_image(image_path, image);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "kestrevane-bench: %s: %s\n", image_path.c_str(), unreadable.c_str());
+        return 2;
     }
     if (profile) {
         std::printf("Instructions per function of each benchmarked command: %s\n", image_path.c_str());

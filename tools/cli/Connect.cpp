@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "tools/image/firmware_file.h"
+
 namespace kestrevane::cli {
 namespace {
 
@@ -26,7 +28,9 @@ Client connect(const Options& options) {
         case BoardKind::emu: {
             std::string directory = own_directory();
             std::string image = options.image.empty() ? directory + "/" + kBuiltImage : options.image;
-            if (access(image.c_str(), R_OK) != 0) throw ClientError("no image " + image);
+            std::vector<uint8_t> bytes;
+            std::string unreadable = image::read_image(image, bytes);
+            if (!unreadable.empty()) throw UsageError(image + ": " + unreadable);
             return Client::start_board(directory + "/kestrevane-emu", {image}, options.client);
         }
         case BoardKind::port:

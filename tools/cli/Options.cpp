@@ -1,77 +1,102 @@
 #include "tools/cli/Options.h"
 
-#include <cstdlib>
+#include <CLI/CLI.hpp>
+
+#include "tools/version.h"
 
 namespace kestrevane::cli {
-
-const char* const kUsage =
-    "usage: kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu [IMAGE]] LINE...\n"
-    "       kestrevane [options] repl\n"
-    "       kestrevane [options] run FILE\n";
-
 namespace {
 
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+constexpr const char* kFooter =
+    "A LINE is sent as it stands and its answer printed on a line of its own; a LINE that\n"
+    "starts with '-' goes after \"--\". The board: --port DEV, else $KESTREVANE_PORT, else the\n"
+    "only /dev/ttyACM*. --sim and --emu start a virtual board instead (docs/protocol.md).\n";
+
+// Each option as a person types it: its name and what follows it, nothing of CLI11's own
+// notation (the empty default of "--emu{}", lists of excluded options).
+class PlainFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        return name.substr(0, name.find('{'));
+    }
+    std::string make_option_opts(const CLI::Option* option) const override {
+        const std::string& type = option->get_type_name();
+        return type.empty() || type[0] == '[' ? type : " " + type;
+    }
+};
+
+// A number above zero, refused in words.
+std::function<std::string(const std::string&)> positive(const std::string& what) {
+    return [what](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool whole = what != "whole number" || text.find_first_not_of("0123456789") == std::string::npos;
+        return !text.empty() && *end == '\0' && value > 0 && whole ? std::string()
+                                                                    : "wants a " + what + " above 0, not \"" + text + "\"";
+    };
 }
 
-bool is_image(const std::string& argument) { return ends_with(argument, ".elf") || ends_with(argument, ".bin"); }
-
-double positive_number(const std::string& option, const std::string& text) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value > 0)) throw UsageError(option + " wants a positive number, not \"" + text + "\"");
-    return value;
-}
+UsageError usage_error(const std::string& why) { return UsageError(why + " (kestrevane --help shows the usage)"); }
 
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& arguments) {
     Options options;
-    std::vector<std::string> positional;
-    bool options_ended = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError(argument + " wants a value");
-            return arguments[++i];
-        };
-        if (options_ended || argument.rfind("--", 0) != 0) {
-            positional.push_back(argument);
-        } else if (argument == "--") {
-            options_ended = true;
-        } else if (argument == "--port") {
-            options.port = value();
-        } else if (argument == "--baud") {
-            options.client.baud = static_cast<int>(positive_number(argument, value()));
-        } else if (argument == "--timeout") {
-            options.client.timeout = std::chrono::duration<double>(positive_number(argument, value()));
-        } else if (argument == "--sim") {
-            options.board = BoardKind::sim;
-        } else if (argument == "--emu") {
-            options.board = BoardKind::emu;
-            if (i + 1 < arguments.size() && is_image(arguments[i + 1])) options.image = arguments[++i];
-        } else if (argument.rfind("--emu=", 0) == 0) {
-            options.board = BoardKind::emu;
-            options.image = argument.substr(6);
-        } else {
-            throw UsageError("unknown option " + argument);
-        }
+    CLI::App app("Drive a Kestrevane board: send command lines, run a script, or work interactively.",
+                 "kestrevane");
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("kestrevane ") + kVersion, "the program's version");
+    app.footer(kFooter);
+    app.formatter(std::make_shared<PlainFormatter>());
+    app.get_formatter()->column_width(24);
+    app.fallthrough();  // the options may follow "repl" and "run FILE" too
+
+    CLI::Option* port = app.add_option("--port", options.port, "the board's serial device")->type_name("DEV");
+    app.add_option("--baud", options.client.baud, "the serial port's rate (default 115200)")
+        ->type_name("N")
+        ->check(positive("whole number"));
+    app.add_option_function<double>(
+           "--timeout",
+           [&options](double seconds) { options.client.timeout = std::chrono::duration<double>(seconds); },
+           "seconds to wait for each answer (default 2)")
+        ->type_name("S")
+        ->check(positive("number"));
+    CLI::Option* sim = app.add_flag("--sim", "a virtual board: the firmware compiled for this machine");
+    // Only "--emu=IMAGE" names an image: a word after "--emu" is a LINE, whatever it looks like.
+    CLI::Option* emu = app.add_flag("--emu{}", options.image,
+                                    "the firmware image in the CPU emulator: the one built\n"
+                                    "beside this tool, or --emu=IMAGE")
+                           ->type_name("[=IMAGE]");
+    sim->excludes(emu);
+    port->excludes(sim)->excludes(emu);
+
+    app.add_option("LINE", options.lines, "command lines, each answered on a line of its own")->type_name("");
+    CLI::App* repl = app.add_subcommand("repl", "interactive: line editing, history, Tab completion");
+    CLI::App* run = app.add_subcommand("run", "run FILE: the lines of a script; '#' starts a comment");
+    run->add_option("FILE", options.script, "the script")->required();
+    app.require_subcommand(0, 1);
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 reads from the back
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.answer = app.help();
+        return options;
+    } catch (const CLI::CallForVersion& version) {
+        options.answer = std::string(version.what()) + "\n";
+        return options;
+    } catch (const CLI::ParseError& refused) {
+        throw usage_error(refused.what());
     }
-    if (options.board != BoardKind::port && !options.port.empty()) {
-        throw UsageError("--port and a virtual board (--sim, --emu) exclude each other");
-    }
-    if (!positional.empty() && positional[0] == "repl") {
-        if (positional.size() != 1) throw UsageError("repl takes no lines");
-        options.mode = Mode::repl;
-    } else if (!positional.empty() && positional[0] == "run") {
-        if (positional.size() != 2) throw UsageError("run takes one FILE");
-        options.mode = Mode::script;
-        options.script = positional[1];
-    } else if (positional.empty()) {
-        throw UsageError("nothing to send");
-    } else {
-        options.lines = positional;
+
+    if (sim->count() > 0) options.board = BoardKind::sim;
+    if (emu->count() > 0) options.board = BoardKind::emu;
+    if (repl->parsed() || run->parsed()) {
+        if (!options.lines.empty()) throw usage_error(std::string(repl->parsed() ? "repl" : "run") + " takes no LINE");
+        options.mode = repl->parsed() ? Mode::repl : Mode::script;
+    } else if (options.lines.empty()) {
+        throw usage_error("nothing to send: give a LINE, repl or run FILE");
     }
     return options;
 }

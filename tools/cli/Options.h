@@ -26,12 +26,11 @@ struct Options {
     ClientOptions client;
     std::vector<std::string> lines;  // Mode::lines
     std::string script;              // Mode::script
+    std::string answer;              // --help or --version: printed instead of any run
 };
 
-// kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu [IMAGE]] (LINE... | repl | run FILE)
+// kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu[=IMAGE]] (LINE... | repl | run FILE)
 Options parse_options(const std::vector<std::string>& arguments);
-
-extern const char* const kUsage;
 
 }  // namespace kestrevane::cli
 

@@ -1,5 +1,6 @@
 // kestrevane: drive a Kestrevane board from the command line.
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -53,14 +54,14 @@ int run_script(Client& client, const std::string& file, const std::vector<Script
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    // A board process that ends while a line is on its way is reported, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
-        options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "kestrevane: %s\n%s", error.what(), kUsage);
-        return 2;
-    }
-    try {
+        Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (!options.answer.empty()) {
+            std::printf("%s", options.answer.c_str());
+            return 0;
+        }
         // Everything that can be refused is refused before the board is touched.
         for (const std::string& line : options.lines) Client::check_line(line);
         std::vector<ScriptLine> script;
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
             case Mode::lines:
                 return send_lines(client, options.lines);
         }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kestrevane: %s\n", error.what());
+        return 2;
     } catch (const ClientError& error) {
         std::fprintf(stderr, "kestrevane: %s\n", error.what());
     }

@@ -13,26 +13,34 @@
 
 namespace {
 
+struct Image {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+Image& image_file() {
+    static Image image;
+    return image;
+}
+
 sim::Board& fresh_board() {
     static sim::Board board;
     return board;
 }
 
+std::string read_image(const std::vector<std::string>& positional) {
+    Image& image = image_file();
+    image.path = positional.at(0);
+    const std::string error = image::read_image(image.path, image.bytes);
+    return error.empty() ? error : image.path + ": " + error;
+}
+
 int run_image(sim::Board& board, const front::Options& options) {
-    if (options.positional.size() != 1) {
-        std::fprintf(stderr, "kestrevane-emu: expects one IMAGE, the firmware's .elf or .bin\n");
-        return 2;
-    }
-    const std::string& path = options.positional[0];
-    std::vector<uint8_t> file;
-    if (!image::read_file(path, file)) {
-        std::fprintf(stderr, "kestrevane-emu: %s: cannot read\n", path.c_str());
-        return 1;
-    }
+    const Image& image = image_file();
     emu::Emulator emulator(board);
-    const std::string error = emulator.load(file);
+    const std::string error = emulator.load(image.bytes);
     if (!error.empty()) {
-        std::fprintf(stderr, "kestrevane-emu: %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "kestrevane-emu: %s: %s\n", image.path.c_str(), error.c_str());
         return 1;
     }
     std::unique_ptr<emu::GdbServer> gdb;
@@ -52,6 +60,8 @@ int run_image(sim::Board& board, const front::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const front::Engine engine{"kestrevane-emu", "IMAGE", &fresh_board, &run_image, true};
+    const front::Engine engine{
+        {"kestrevane-emu", "IMAGE", "the firmware image: the .bin a board is flashed with, or the .elf", true},
+        &fresh_board, &read_image, &run_image};
     return front::main(argc, argv, engine);
 }

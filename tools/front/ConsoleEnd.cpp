@@ -53,6 +53,14 @@ std::unique_ptr<ConsoleEnd> ConsoleEnd::open_pty(std::string& error) {
 void ConsoleEnd::write_byte(uint8_t byte) {
     // A reader that has gone away loses the output; the board runs on as a real one would.
     write_all(output_fd_, &byte, 1);
+    line_open_ = byte != '\n';
+}
+
+void ConsoleEnd::end_line_on_terminal() {
+    if (line_open_ && kept_fd_ < 0 && isatty(output_fd_)) {
+        write_all(output_fd_, "\n", 1);
+        line_open_ = false;
+    }
 }
 
 void ConsoleEnd::start_feed(sim::Board& board) {

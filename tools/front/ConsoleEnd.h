@@ -4,6 +4,7 @@
 // The host's end of the board's console (UART0): standard input and output, or a
 // pseudo-terminal that serial tools open as they would a real board's port.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ public:
     // One byte the board sent, passed on at once: answers are read while the board runs.
     void write_byte(uint8_t byte);
 
+    // Ends with a line feed what the board left without one (a fatal stop's message), so the
+    // shell's prompt does not run into it; only on a terminal, never in the bytes a program
+    // reads from a pipe or a pseudo-terminal.
+    void end_line_on_terminal();
+
     // Feeds what arrives to the board's console on a thread of its own; at the end of the
     // input the board is told so. A pseudo-terminal's input never ends: its slave stays open
     // here, so a serial tool may come and go as on a real board.
@@ -39,6 +45,7 @@ private:
     int output_fd_;
     int kept_fd_;  // the pty's slave, held open; -1 for standard input and output
     std::string device_;
+    std::atomic<bool> line_open_{false};  // the last byte sent was not a line feed
 };
 
 }  // namespace front

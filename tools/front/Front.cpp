@@ -1,14 +1,19 @@
 #include "tools/front/Front.h"
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "tools/front/ConsoleEnd.h"
 #include "tools/front/DisplayEcho.h"
 #include "tools/front/Options.h"
+#include "tools/front/PinEcho.h"
+#include "tools/front/PtyLink.h"
 #include "tools/front/write_all.h"
 
 // LeakSanitizer's check, present only in sanitized builds: a weak reference is null elsewhere.
@@ -17,9 +22,14 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 namespace front {
 namespace {
 
+// Long enough for a serial tool to read a fatal stop's message, short enough for nobody reading.
+constexpr std::chrono::milliseconds kDrainLimit{2000};
+
 struct Ending {
     std::string program;
     std::string probe_path;  // the probe's socket, removed at the end; empty when none
+    std::string pty_link;    // --pty PATH's link, removed at the end; empty when none
+    ConsoleEnd* console;
     DisplayEcho* echo;  // null when the display is not shown
 };
 
@@ -29,6 +39,8 @@ struct Ending {
     static std::once_flag once;
     std::call_once(once, [&] {
         // The console's bytes are already out: the sink writes each one as it comes.
+        ending.console->end_line_on_terminal();
+        ending.console->drain(kDrainLimit);
         if (ending.echo != nullptr) {
             ending.echo->flush();
         }
@@ -37,6 +49,9 @@ struct Ending {
         }
         if (!ending.probe_path.empty()) {
             unlink(ending.probe_path.c_str());
+        }
+        if (!ending.pty_link.empty()) {
+            remove_pty_link(ending.pty_link, ending.console->device());
         }
         // _exit skips the sanitizer's leak check at exit; a leak found here ends the process
         // with the sanitizer's own status.
@@ -50,36 +65,66 @@ struct Ending {
     }
 }
 
+// The signals that end a board from outside (Ctrl-C on its terminal, kill): blocked in every
+// thread, so that one thread takes them and the end still removes the link and the socket.
+sigset_t ending_signals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
+void end_on_signals(const Ending& ending) {
+    std::thread([&ending] {
+        const sigset_t signals = ending_signals();
+        int taken = 0;
+        while (sigwait(&signals, &taken) != 0) {
+        }
+        finish(ending, 128 + taken, strsignal(taken));
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv, const Engine& engine) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const ParsedOptions parsed = parse_options(arguments, !engine.positional_help.empty());
+    const std::string& program = engine.command_line.program;
+    const ParsedOptions parsed =
+        parse_options(std::vector<std::string>(argv + 1, argv + argc), engine.command_line);
     if (!parsed.error.empty()) {
-        write_all(STDERR_FILENO, engine.name + ": " + parsed.error + "\nTry '" + engine.name +
-                                     " --help'.\n");
+        write_all(STDERR_FILENO, program + ": " + parsed.error + " (" + program + " --help lists the options)\n");
         return 2;
     }
-    const Options& options = parsed.options;
-    if (options.help) {
-        write_all(STDOUT_FILENO, usage(engine.name, engine.positional_help, engine.serves_gdb));
+    if (!parsed.answer.empty()) {
+        write_all(STDOUT_FILENO, parsed.answer);
         return 0;
     }
-    if (options.gdb_port >= 0 && !engine.serves_gdb) {
-        write_all(STDERR_FILENO, engine.name + ": option '--gdb' is kestrevane-emu's: it debugs the ARM image\nTry '" +
-                                     engine.name + " --help'.\n");
-        return 2;
+    const Options& options = parsed.options;
+    if (engine.prepare != nullptr) {
+        const std::string error = engine.prepare(options.positional);
+        if (!error.empty()) {
+            write_all(STDERR_FILENO, program + ": " + error + "\n");
+            return 2;
+        }
     }
 
     std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone away must not stop the board
+    const sigset_t signals = ending_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts
     std::string error;
     const std::unique_ptr<ConsoleEnd> console =
         options.pty ? ConsoleEnd::open_pty(error) : ConsoleEnd::open_stdio();
-    if (!console) {
-        write_all(STDERR_FILENO, engine.name + ": " + error + "\n");
+    if (console && !options.pty_link.empty()) {
+        error = make_pty_link(options.pty_link, console->device());
+    }
+    if (!console || !error.empty()) {
+        write_all(STDERR_FILENO, program + ": " + error + "\n");
         return 1;
     }
-    if (!console->device().empty()) {
+    if (!options.pty_link.empty()) {
+        write_all(STDERR_FILENO, "console: " + options.pty_link + " -> " + console->device() + "\n");
+    } else if (!console->device().empty()) {
         write_all(STDERR_FILENO, "console: " + console->device() + "\n");
     }
 
@@ -91,7 +136,8 @@ int main(int argc, char** argv, const Engine& engine) {
         try {
             probe = std::make_unique<sim::ProbeServer>(board, options.probe_path);
         } catch (const std::system_error& refused) {
-            write_all(STDERR_FILENO, engine.name + ": " + refused.what() + "\n");
+            write_all(STDERR_FILENO, program + ": " + refused.what() + "\n");
+            remove_pty_link(options.pty_link, console->device());
             return 1;
         }
     }
@@ -101,7 +147,8 @@ int main(int argc, char** argv, const Engine& engine) {
     if (options.show_lcd || isatty(STDERR_FILENO)) {
         echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
     }
-    const Ending ending{engine.name, options.probe_path, echo.get()};
+    const Ending ending{program, options.probe_path, options.pty_link, console.get(), echo.get()};
+    end_on_signals(ending);
     ConsoleEnd* const console_end = console.get();
     board.on_console_output([console_end](uint8_t byte) { console_end->write_byte(byte); });
     if (echo) {
@@ -109,7 +156,15 @@ int main(int argc, char** argv, const Engine& engine) {
         board.on_display_change(
             [shown](const std::string& line1, const std::string& line2) { shown->show(line1, line2); });
     }
-    board.on_halt([&ending](int status, const std::string& report) { finish(ending, status, report); });
+    if (options.show_pins || isatty(STDERR_FILENO)) {
+        board.on_pin_change([](unsigned pin, bool high) { write_all(STDERR_FILENO, pin_echo_line(pin, high)); });
+    }
+    board.on_halt([&ending](int status, const std::string& report) {
+        // The firmware's own stop has its message on the console, without a line end; this says
+        // what it was beside it.
+        const bool fatal_stop = report.empty() && status != 0;
+        finish(ending, status, fatal_stop ? "board stopped (status " + std::to_string(status) + ")" : report);
+    });
     if (board.halted()) {
         finish(ending, board.halt_status(), board.halt_report());
     }

@@ -14,21 +14,21 @@
 namespace front {
 
 struct Engine {
-    std::string name;             // program name for usage and error lines
-    std::string positional_help;  // e.g. "IMAGE" for the emulator; empty when none is taken
+    CommandLine command_line;
     // The board to drive. The native engine's board exists before main (the firmware's static
     // constructors use it); the emulator makes a fresh one.
     sim::Board& (*board)();
+    // Reads what the engine needs from its positional arguments (the emulator's image) before
+    // anything starts: an error line refuses the command line with status 2. May be null.
+    std::string (*prepare)(const std::vector<std::string>& positional);
     // Runs the firmware on the calling thread until the board halts (may never return: the
-    // front ends the process from the board's halt). `positional` are the non-option arguments.
-    // A non-zero return is an engine failure (for example an image that cannot be loaded).
+    // front ends the process from the board's halt). A non-zero return is an engine failure.
     int (*run)(sim::Board& board, const Options& options);
-    bool serves_gdb = false;  // takes --gdb PORT
 };
 
-// Parses the options (--pty, --probe PATH, --clock real|virtual, --no-debugger, --help),
-// configures the board, starts the console feed and the probe port, then calls engine.run.
-// The process exits with the board's halt status once the console output has been flushed.
+// Parses the options (Options.h), configures the board, starts the console feed and the probe
+// port, then calls engine.run. The process exits with the board's halt status once the
+// console output has been flushed. Usage errors end it with status 2 and one line.
 int main(int argc, char** argv, const Engine& engine);
 
 }  // namespace front

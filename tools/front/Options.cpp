@@ -1,121 +1,92 @@
 #include "tools/front/Options.h"
 
-#include <cstdlib>
+#include <algorithm>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/version.h"
 
 namespace front {
+namespace {
 
-ParsedOptions parse_options(const std::vector<std::string>& arguments, bool takes_positional) {
-    ParsedOptions parsed;
-    Options& options = parsed.options;
-    bool options_ended = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
-        if (!is_option) {
-            if (!takes_positional) {
-                parsed.error = "unexpected argument '" + argument + "'";
-                return parsed;
-            }
-            options.positional.push_back(argument);
-            continue;
-        }
-        // Options with a value take it from the next argument or after '='.
-        std::string name = argument;
-        std::string value;
-        bool has_value = false;
-        const std::size_t equals = argument.find('=');
-        if (equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-            has_value = true;
-        }
-        auto take_value = [&]() {
-            if (has_value) {
-                return true;
-            }
-            if (i + 1 >= arguments.size()) {
-                parsed.error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
-        auto refuse_value = [&]() {
-            if (has_value) {
-                parsed.error = "option '" + name + "' takes no value";
-            }
-            return !has_value;
-        };
+constexpr const char* kFooter =
+    "Standard error shows the display and the pins without asking when it is a terminal.\n"
+    "The board ends when its console input ends (Ctrl-D on a terminal) with status 0, or at a\n"
+    "fatal stop with the firmware's status (1). The probe's requests: docs/probe.md, or the\n"
+    "request 'help' on the probe port.\n";
 
-        if (name == "--") {
-            options_ended = refuse_value();
-        } else if (name == "--help" || name == "-h") {
-            options.help = refuse_value();
-        } else if (name == "--pty") {
-            options.pty = refuse_value();
-        } else if (name == "--no-debugger") {
-            options.debugger_attached = !refuse_value();
-        } else if (name == "--show-lcd") {
-            options.show_lcd = refuse_value();
-        } else if (name == "--probe") {
-            if (take_value()) {
-                if (value.empty()) {
-                    parsed.error = "option '--probe' needs a path";
-                }
-                options.probe_path = value;
-            }
-        } else if (name == "--gdb") {
-            if (take_value()) {
-                char* end = nullptr;
-                const long port = std::strtol(value.c_str(), &end, 10);
-                if (value.empty() || *end != '\0' || port < 0 || port > 65535) {
-                    parsed.error = "option '--gdb' takes a TCP port from 0 to 65535, not '" + value + "'";
-                }
-                options.gdb_port = static_cast<int>(port);
-            }
-        } else if (name == "--clock") {
-            if (take_value()) {
-                if (value == "real" || value == "virtual") {
-                    options.virtual_clock = value == "virtual";
-                } else {
-                    parsed.error = "option '--clock' takes 'real' or 'virtual', not '" + value + "'";
-                }
-            }
-        } else {
-            parsed.error = "unknown option '" + name + "'";
-        }
-        if (!parsed.error.empty()) {
-            return parsed;
-        }
-    }
-    return parsed;
+// An option's choice of words, refused with the words it takes.
+std::function<std::string(const std::string&)> one_of(std::string first, std::string second) {
+    return [first, second](const std::string& value) {
+        return value == first || value == second ? std::string()
+                                                 : "takes " + first + " or " + second + ", not '" + value + "'";
+    };
 }
 
-std::string usage(const std::string& program, const std::string& positional_help, bool serves_gdb) {
-    std::string text = "usage: " + program + " [options]";
-    if (!positional_help.empty()) {
-        text += " " + positional_help;
+void add_shared_options(CLI::App& app, Options& options) {
+    app.add_option("--pty", options.pty_link,
+                   "console on a pseudo-terminal (its path goes to standard\n"
+                   "error); with PATH, a link at PATH leads to it")
+        ->expected(0, 1)
+        ->type_name("[PATH]");
+    app.add_option("--probe", options.probe_path, "probe port on the Unix socket PATH")->type_name("PATH");
+    app.add_option_function<std::string>(
+           "--clock", [&options](const std::string& clock) { options.virtual_clock = clock == "virtual"; },
+           "real: the microsecond count follows the host's clock\n"
+           "(default); virtual: it advances deterministically")
+        ->type_name("real|virtual")
+        ->check(one_of("real", "virtual"));
+    app.add_flag_callback(
+        "--no-debugger", [&options] { options.debugger_attached = false; },
+        "a fatal stop blinks the LEDs instead of ending");
+    app.add_flag("--show-lcd", options.show_lcd, "the display's lines on standard error");
+    app.add_flag("--show-pins", options.show_pins, "the LEDs' and driven pins' changes on standard error");
+}
+
+// Shown only by the engine that serves gdb; the other is told whose option it is.
+void add_gdb_option(CLI::App& app, Options& options, bool serves_gdb) {
+    app.add_option("--gdb", options.gdb_port,
+                   "serve gdb's remote protocol on 127.0.0.1:PORT (0: a free port, shown on\n"
+                   "standard error); gdb's connection stops the CPU")
+        ->type_name("PORT")
+        ->check(CLI::Range(0, 65535))
+        ->group(serves_gdb ? "Options" : "");
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& arguments, const CommandLine& line) {
+    ParsedOptions parsed;
+    Options& options = parsed.options;
+    CLI::App app("A virtual Kestrevane board: its console is standard input and output.", line.program);
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", line.program + " " + kestrevane::kVersion, "the program's version");
+    app.footer(kFooter);
+    app.get_formatter()->column_width(24);
+    add_shared_options(app, options);
+    add_gdb_option(app, options, line.serves_gdb);
+    for (CLI::Option* option : app.get_options()) {
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last of a repeated option holds
     }
-    text +=
-        "\n"
-        "A virtual Kestrevane board: its console is standard input and output.\n"
-        "\n"
-        "  --pty              console on a pseudo-terminal instead; its path goes to standard error\n"
-        "  --probe PATH       probe port on the Unix socket PATH\n"
-        "  --clock real|virtual\n"
-        "                     microsecond count from the host's clock (default) or advancing\n"
-        "                     deterministically, as tests want\n"
-        "  --no-debugger      no debugger attached: a fatal stop blinks the LEDs instead of ending\n"
-        "  --show-lcd         show the display's lines on standard error (the default when it is\n"
-        "                     a terminal)\n"
-        + std::string(serves_gdb ? "  --gdb PORT         serve gdb's remote protocol on 127.0.0.1:PORT (0: a free port,\n"
-                                   "                     shown on standard error); gdb's connection stops the CPU\n"
-                                 : "") +
-        "  --help             this text\n"
-        "\n"
-        "The board ends when its console input ends (Ctrl-D on a terminal) with status 0, or at\n"
-        "a fatal stop with the firmware's status.\n";
-    return text;
+    if (!line.positional_help.empty()) {
+        app.add_option(line.positional_help, options.positional, line.positional_text)->required()->expected(1);
+    }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+        options.pty = app.count("--pty") > 0;
+        if (options.gdb_port >= 0 && !line.serves_gdb) {
+            parsed.error = "option '--gdb' is kestrevane-emu's: it debugs the ARM image";
+        }
+    } catch (const CLI::CallForHelp&) {
+        parsed.answer = app.help();
+    } catch (const CLI::CallForVersion& version) {
+        parsed.answer = std::string(version.what()) + "\n";
+    } catch (const CLI::ParseError& refused) {
+        parsed.error = refused.what();
+    }
+    return parsed;
 }
 
 }  // namespace front

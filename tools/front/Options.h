@@ -9,27 +9,33 @@
 namespace front {
 
 struct Options {
-    bool help = false;
     bool pty = false;
+    std::string pty_link;            // with --pty PATH: a link at PATH to the pseudo-terminal
     std::string probe_path;          // empty: no probe port
     bool virtual_clock = false;      // people at a terminal expect a Timer to follow the wall clock
     bool debugger_attached = true;
     bool show_lcd = false;           // also shown without asking when standard error is a terminal
+    bool show_pins = false;          // likewise
     int gdb_port = -1;               // kestrevane-emu's gdb server on 127.0.0.1; -1: none, 0: a free port
     std::vector<std::string> positional;
 };
 
+// What one engine adds to the shared command line.
+struct CommandLine {
+    std::string program;          // for the usage and error lines
+    std::string positional_help;  // e.g. "IMAGE"; empty for an engine that takes none
+    std::string positional_text;  // its line in the help
+    bool serves_gdb = false;      // takes --gdb PORT (kestrevane-emu)
+};
+
 struct ParsedOptions {
     Options options;
-    std::string error;  // empty when the command line was understood
+    std::string error;   // one line; empty when the command line was understood
+    std::string answer;  // the text of --help or --version, to print and end with status 0
 };
 
 // Options may stand before or after the positional arguments; "--" ends the options.
-// `takes_positional` is false for an engine that takes none.
-ParsedOptions parse_options(const std::vector<std::string>& arguments, bool takes_positional);
-
-// `serves_gdb`: the engine takes --gdb (kestrevane-emu).
-std::string usage(const std::string& program, const std::string& positional_help, bool serves_gdb = false);
+ParsedOptions parse_options(const std::vector<std::string>& arguments, const CommandLine& line);
 
 }  // namespace front
 

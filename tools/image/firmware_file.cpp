@@ -1,9 +1,16 @@
 #include "tools/image/firmware_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "chip/core.h"
 #include "tools/image/little_endian.h"
+#include "tools/image/vector_table.h"
 
 namespace image {
 namespace {
@@ -60,13 +67,40 @@ std::string visit_table(const std::vector<uint8_t>& file, uint32_t offset, uint1
 
 }  // namespace
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
+std::string read_image(const std::string& path, std::vector<uint8_t>& bytes) {
+    struct stat status{};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "is a directory";
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "not a regular file";
+    }
+    // A stream reading a file it cannot read would throw or stop short; the error is the OS's.
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return false;
+        return std::strerror(errno);
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (in.bad()) {
+        return "cannot read";
+    }
+    std::string error;
+    const std::optional<std::size_t> table = vector_table_offset(bytes, error);
+    if (!table) {
+        return "not a firmware image: " + error;
+    }
+    const uint32_t stack = load_le32(&bytes[*table]);
+    const uint32_t reset = load_le32(&bytes[*table + 4]);
+    const bool stack_in_ram =
+        stack > lpc1768::LOCAL_SRAM_BASE && stack <= lpc1768::LOCAL_SRAM_BASE + lpc1768::LOCAL_SRAM_SIZE;
+    const bool reset_in_flash = (reset & 1) != 0 && reset < lpc1768::FLASH_BASE + lpc1768::FLASH_SIZE;
+    if (!stack_in_ram || !reset_in_flash) {
+        return "not a firmware image: no LPC1768 vector table at address 0";
+    }
+    return {};
 }
 
 bool is_elf(const std::vector<uint8_t>& file) {

@@ -31,8 +31,12 @@ struct MemoryUse {
     std::string error;
 };
 
-// The whole file at `path`; false when it cannot be read.
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+// The whole firmware file at `path`: an empty string, or one line that says why it is not
+// one ("is a directory", "No such file or directory", "not a firmware image: ..."). A file
+// counts as firmware when it holds a vector table at address 0 whose stack pointer lies in
+// the local RAM and whose reset vector is Thumb code in the flash, so a text file or some
+// other program's ELF is refused before anything runs it.
+std::string read_image(const std::string& path, std::vector<uint8_t>& bytes);
 
 bool is_elf(const std::vector<uint8_t>& file);
 // ELF (32-bit little-endian ARM) or raw binary.

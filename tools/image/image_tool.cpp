@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const std::string path = argv[2];
     std::vector<uint8_t> file;
-    if (!image::read_file(path, file)) {
-        return fail(path, "cannot read");
+    const std::string unreadable = image::read_image(path, file);
+    if (!unreadable.empty()) {
+        fail(path, unreadable);
+        return 2;
     }
     if (command == "patch") {
         return patch(path, file);

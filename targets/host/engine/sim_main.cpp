@@ -1,8 +1,5 @@
 // kestrevane-sim: the firmware compiled for this machine, its registers in the board model.
 
-#include <string>
-#include <vector>
-
 #include "targets/host/host_board.h"
 #include "targets/lpc1768/system_clock.h"
 #include "tools/front/Front.h"
@@ -22,6 +19,6 @@ int run_firmware(sim::Board&, const front::Options&) { return firmware_main(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const front::Engine engine{"kestrevane-sim", "", &host::board, &run_firmware};
+    const front::Engine engine{{"kestrevane-sim", "", "", false}, &host::board, nullptr, &run_firmware};
     return front::main(argc, argv, engine);
 }

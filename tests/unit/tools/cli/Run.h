@@ -30,11 +30,13 @@ inline std::string sim_path() { return bin_directory() + "/kestrevane-sim"; }
 inline std::string emu_path() { return bin_directory() + "/kestrevane-emu"; }
 inline std::string image_path() { return bin_directory() + "/Kestrevane_I2cLcd.elf"; }
 
-// `environment` entries ("NAME=value") are added to the tool's environment; "NAME" alone removes it.
-inline Ran run_tool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+// Runs `program` with its standard input on `input` (a file; /dev/null by default).
+// `environment` entries ("NAME=value") are added to its environment; "NAME" alone removes it.
+inline Ran run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {}, const std::string& input = "/dev/null") {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-    std::string tool = tool_path();
+    const std::string& tool = program;
     pid_t pid = fork();
     if (pid == 0) {
         for (const std::string& entry : environment) {
@@ -42,6 +44,8 @@ inline Ran run_tool(const std::vector<std::string>& arguments, const std::vector
             if (equals == std::string::npos) unsetenv(entry.c_str());
             else setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
         }
+        int in = open(input.c_str(), O_RDONLY);
+        dup2(in, 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};
@@ -73,6 +77,10 @@ inline Ran run_tool(const std::vector<std::string>& arguments, const std::vector
     waitpid(pid, &status, 0);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ran;
+}
+
+inline Ran run_tool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+    return run_program(tool_path(), arguments, environment);
 }
 
 }  // namespace kestrevane::testing

@@ -58,12 +58,16 @@ TEST(Tool, LinesTheBoardCannotTakeAsOneCommandAreRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(board.bytes_waiting());
 }
 
-TEST(Tool, MisusedCommandLinesShowTheUsage) {
+TEST(Tool, MisusedCommandLinesAreOneLineThatPointsToTheHelp) {
     for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
-             {}, {"--baud"}, {"--timeout", "0", "/x"}, {"--frobnicate", "/x"}, {"run"}, {"--sim", "--port", "/dev/x", "/x"}}) {
+             {}, {"--baud"}, {"--timeout", "0", "/x"}, {"--frobnicate", "/x"}, {"-p", "/dev/pts/1", "repl"}, {"run"},
+             {"--sim", "--port", "/dev/x", "/x"}, {"--sim", "--emu", "/x"}}) {
         Ran ran = run_tool(arguments);
         EXPECT_EQ(ran.status, 2) << ::testing::PrintToString(arguments);
-        EXPECT_THAT(ran.err, HasSubstr("usage: kestrevane")) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(ran.err, StartsWith("kestrevane: ")) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(ran.err, HasSubstr("kestrevane --help")) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ::testing::PrintToString(arguments) << ": one line";
+        EXPECT_EQ(ran.out, "");
     }
 }
 
