@@ -91,5 +91,16 @@ TEST_F(EngineTest, EndOfInputEndsTheBoardWithStatusZero) {
     EXPECT_EQ(board.unread_output(), "");
 }
 
+// Nothing more can come from the person at the console, so a firmware waiting on another
+// UART would wait for ever.
+TEST_F(BoardTest, EndOfInputEndsTheBoardWhileTheFirmwareWaitsOnAnotherUart) {
+    board.send("/Serial/new p9 p10 ser");
+    EXPECT_EQ(board.answer(), "ser");
+    board.send("/ser/getc");
+    board.close_input();
+    EXPECT_EQ(board.exit_status(), 0);
+    EXPECT_EQ(board.unread_output(), "");
+}
+
 }  // namespace
 }  // namespace kestrevane::testing

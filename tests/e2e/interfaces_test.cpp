@@ -294,7 +294,7 @@ const FatalCase kFatalCases[] = {
 class FatalPinErrorTest : public EngineTest, public ::testing::WithParamInterface<FatalCase> {};
 
 // With a debugger attached the fatal stop ends the board with status 1 once the message (no
-// line end) is out; no answer follows it.
+// line end) is out; no answer follows it, and the engine notes the stop on standard error.
 TEST_P(FatalPinErrorTest, StopsTheBoardWithTheMessage) {
     const std::vector<std::string>& lines = GetParam().lines;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -304,6 +304,7 @@ TEST_P(FatalPinErrorTest, StopsTheBoardWithTheMessage) {
     board.send(lines.back());
     EXPECT_EQ(board.exit_status(), 1);
     EXPECT_EQ(board.unread_output(), GetParam().message);
+    EXPECT_NE(board.errors().find(": board stopped (status 1)\n"), std::string::npos) << board.errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, FatalPinErrorTest, ::testing::ValuesIn(kFatalCases),
