@@ -80,11 +80,15 @@ soak: build
 	$(BUILD)/host/tests/soak/kestrevane-soak --lines 100000 --seed 7 --steady-heap \
 	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
-# The firmware image a user flashes, run in the CPU emulator on the virtual board.
-run: image-tool
-	$(CONFIGURE_ARM)
-	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
-	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu
+# The firmware image a user flashes, run in the CPU emulator on the virtual board. The build
+# says nothing unless it fails; then its whole output shows.
+QUIETLY = log=$$(mktemp); if ! ( $(1) ) >$$log 2>&1; then cat $$log; rm -f $$log; exit 1; fi; rm -f $$log
+
+run: deps
+	@echo "Building the firmware image and the emulator..."
+	@$(call QUIETLY,$(CONFIGURE_HOST) && $(call CMAKE_BUILD,$(BUILD)/host) --target kv-image && \
+	    $(CONFIGURE_ARM) && $(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd && \
+	    $(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu)
 	@echo "Virtual Kestrevane board: type commands such as /DigitalOut/new LED1 led; Ctrl-D leaves."
 	@$(BIN)/kestrevane-emu --show-lcd $(IMAGE)
 

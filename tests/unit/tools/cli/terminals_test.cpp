@@ -1,0 +1,147 @@
+// docs/terminals.md as a user follows it: a serial terminal and a pyserial program on the
+// virtual board's pseudo-terminal, at the fixed path that --pty PATH gives it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/unit/tools/cli/Run.h"
+#include "tests/unit/tools/cli/Session.h"
+#include "tools/client/BoardProcess.h"
+#include "tools/client/Client.h"
+
+namespace kestrevane {
+namespace {
+
+using testing::Session;
+using ::testing::HasSubstr;
+
+constexpr auto kHangGuard = std::chrono::seconds(30);  // only against a board that hangs
+constexpr const char* kDocumentedPort = "/dev/ttyACM0";
+
+// The first line of docs/terminals.md that starts with `start` (after its indent), and the
+// text of the first block fenced as `fence`.
+std::string document() {
+    std::ifstream file(std::string(KV_DOCS) + "/terminals.md");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string command_line(const std::string& start) {
+    std::string text = document();
+    std::size_t at = text.find("\n    " + start);
+    if (at == std::string::npos) return "";
+    at += 5;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string fenced(const std::string& fence) {
+    std::string text = document();
+    std::size_t at = text.find("```" + fence + "\n");
+    if (at == std::string::npos) return "";
+    at += fence.size() + 4;
+    return text.substr(at, text.find("```", at) - at);
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+class Terminals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+        char directory[] = "/tmp/kv-ttyXXXXXX";
+        ASSERT_NE(mkdtemp(directory), nullptr);
+        directory_ = directory;
+        link_ = directory_ + "/board";
+    }
+    void TearDown() override {
+        unlink(link_.c_str());
+        rmdir(directory_.c_str());
+    }
+
+    // A virtual board whose console is the pseudo-terminal at link_, serving commands.
+    std::unique_ptr<BoardProcess> start_board() {
+        auto board = std::make_unique<BoardProcess>(testing::sim_path(), std::vector<std::string>{"--pty", link_},
+                                                    std::chrono::milliseconds(100), true);
+        board->wait_until_serving(Clock::now() + kHangGuard);
+        return board;
+    }
+
+    std::string directory_;
+    std::string link_;
+};
+
+TEST_F(Terminals, PicocomWithTheDocumentedSettingsSeesTheAnswers) {
+    if (!testing::present("/usr/bin/picocom")) GTEST_SKIP() << "picocom not installed";
+    std::vector<std::string> argv = words(command_line("picocom "));
+    ASSERT_FALSE(argv.empty()) << "no picocom line in terminals.md";
+    ASSERT_EQ(argv.back(), kDocumentedPort);
+    argv.back() = link_;
+    argv.front() = "/usr/bin/picocom";
+    auto board = start_board();
+
+    Session picocom(argv, {});
+    ASSERT_TRUE(picocom.shows("Terminal ready")) << picocom.screen();
+    // Enter is a carriage return, as a terminal sends it; each line is echoed and each answer
+    // stands on a line of its own.
+    const struct {
+        const char* line;
+        const char* answer;
+    } exchanges[] = {{"/DigitalOut/new LED1 led", "led"}, {"/led/write 1", ""}, {"/led/read", "1"}};
+    for (const auto& exchange : exchanges) {
+        picocom.type(std::string(exchange.line) + "\r");
+        ASSERT_TRUE(picocom.shows(std::string(exchange.line) + "\r\n" + exchange.answer + "\r\n")) << picocom.screen();
+    }
+    picocom.type("\x01\x18");  // Ctrl-A Ctrl-X
+    EXPECT_EQ(picocom.end_status(), 0) << picocom.screen();
+}
+
+TEST_F(Terminals, ThePyserialExampleRunsAsDocumented) {
+    std::string example = fenced("python");
+    ASSERT_THAT(example, HasSubstr("KESTREVANE_PORT")) << "no pyserial example in terminals.md";
+    std::string script = directory_ + "/example.py";
+    std::ofstream(script) << example;
+    auto board = start_board();
+    testing::Ran ran = testing::run_program("/usr/bin/python3", {script}, {"KESTREVANE_PORT=" + link_});
+    unlink(script.c_str());
+    if (ran.err.find("No module named 'serial'") != std::string::npos) GTEST_SKIP() << "python3-serial not installed";
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "led\n1\n") << ran.err;
+}
+
+// A terminal left pointed at the path finds the next board there, even after the last one was
+// killed without tidying up; a file that is not a link is never replaced.
+TEST_F(Terminals, ThePathStaysTheSameAcrossRestarts) {
+    for (int start = 0; start < 2; ++start) {
+        auto board = start_board();
+        struct stat status{};
+        ASSERT_EQ(lstat(link_.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+        Client client = Client::open_port(link_);
+        EXPECT_EQ(client.call("/Timer/new t" + std::to_string(start)), "t" + std::to_string(start));
+        EXPECT_EQ(client.call("/Base/objects"), "t" + std::to_string(start)) << "a fresh board each time";
+    }  // killed: its pseudo-terminal does not end with the console input
+
+    unlink(link_.c_str());
+    std::ofstream(link_) << "kept\n";
+    testing::Ran ran = testing::run_program(testing::sim_path(), {"--pty", link_});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "kestrevane-sim: " + link_ + " exists and is not a link: not replaced\n");
+    std::ifstream kept(link_);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "kept");
+}
+
+}  // namespace
+}  // namespace kestrevane
