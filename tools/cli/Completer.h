@@ -1,33 +1,33 @@
 #ifndef KESTREVANE_TOOLS_CLI_COMPLETER_H
 #define KESTREVANE_TOOLS_CLI_COMPLETER_H
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "tools/client/Client.h"
+#include "tools/cli/Listings.h"
 
 namespace kestrevane::cli {
 
-// Tab completion of a command's first word, from the board's own listings: after "/" the
-// objects and classes, after "/NAME/" the object's methods or the class's functions. Listings
-// are asked once and kept until a command may have changed them ("new", "delete", "clear").
+// What ends a word for completion: the board's argument separators.
+inline constexpr const char* kWordBreaks = " ,?";
+
+// Tab completion from the board's own listings: after "/" the objects and classes, after
+// "/NAME/" the object's methods or the class's functions, and in the pin arguments of
+// "/CLASS/new" (a bus's whole list) the board's pin words.
 class Completer {
 public:
-    explicit Completer(Client& client) : client_(client) {}
+    explicit Completer(Listings& listings) : listings_(listings) {}
 
-    // Whole words that complete `word` (the text from the line's start to the cursor), each
-    // with the separator that follows it: "/led/" after a name, "/led/write " after a method.
-    std::vector<std::string> complete(const std::string& word);
-
-    // Tells the completer that `line` was sent to the board.
-    void sent(const std::string& line);
+    // Whole words that complete the last word of `line` (the text from the line's start to the
+    // cursor), each with the separator that follows it: "/led/" after a name, "/led/write "
+    // after a method, "p21 " after a pin.
+    std::vector<std::string> complete(const std::string& line);
 
 private:
-    const std::vector<std::string>& listing(const std::string& name);
+    std::vector<std::string> command_words(const std::string& word);
+    std::vector<std::string> pin_words(const std::string& line);
 
-    Client& client_;
-    std::map<std::string, std::vector<std::string>> listings_;  // "" is the full listing
+    Listings& listings_;
 };
 
 }  // namespace kestrevane::cli

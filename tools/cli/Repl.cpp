@@ -1,99 +1,86 @@
 #include "tools/cli/Repl.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <editline/readline.h>
 
 #include "tools/cli/Completer.h"
+#include "tools/cli/Conversation.h"
+#include "tools/cli/LineEditor.h"
 
 namespace kestrevane::cli {
 namespace {
 
-constexpr int kHistoryKept = 1000;
+constexpr const char* kPrompt = "kv> ";
 
-// libedit calls back through plain functions; the session's completer lives here meanwhile.
-Completer* active_completer = nullptr;
-std::vector<std::string> matches;
-
-char* next_match(const char*, int state) {
-    if (state == 0) std::reverse(matches.begin(), matches.end());
-    if (matches.empty()) return nullptr;
-    char* match = strdup(matches.back().c_str());
-    matches.pop_back();
-    return match;
-}
-
-char** complete_word(const char* text, int start, int) {
-    rl_attempted_completion_over = 1;  // never fall back to file names
-    matches.clear();
-    if (start != 0 || active_completer == nullptr) return nullptr;
-    try {
-        matches = active_completer->complete(text);
-    } catch (const std::exception&) {
-        // A board that does not answer now is reported at the next command, not mid-edit.
-        return nullptr;
-    }
-    if (matches.empty()) return nullptr;
-    return rl_completion_matches(text, next_match);
-}
-
-// libedit draws the prompt while the terminal is still in the kernel's line mode and only then
-// takes it over; a key typed at a prompt already shown would meet the line discipline instead of
-// the editor (an end of input there becomes a NUL byte the editor ignores). Taking the terminal
-// first means the prompt only shows once the editor has the keys.
-int take_terminal_before_prompt() {
-    rl_prep_terminal(0);
-    return 0;
-}
+constexpr const char* kHelp =
+    "Lines starting with '/' go to the board, and its answer is printed below them:\n"
+    "  /DigitalOut/new LED1 led    make an object (the answer is its name)\n"
+    "  /led/write 1                call one of its methods\n"
+    "  /led                        list its methods; an empty line lists objects and classes\n"
+    "A note on standard error explains an answer the board leaves empty (a name it does not\n"
+    "know, a method the object does not have, a pin word it reads as NC).\n"
+    "Keys: Tab completes names, methods and pin words; Up and Down walk the history\n"
+    "(~/.kestrevane_history); Ctrl-C drops the line; Ctrl-D, or Ctrl-C on an empty line\n"
+    "twice, leaves. The protocol: docs/protocol.md.\n";
 
 std::string history_file() {
     const char* home = std::getenv("HOME");
     return home != nullptr && *home != '\0' ? std::string(home) + "/.kestrevane_history" : std::string();
 }
 
+// After a fatal stop: true when the user wants a fresh virtual board.
+bool fresh_board_wanted(LineEditor& editor) {
+    for (;;) {
+        LineEditor::Input input = editor.read("Start a fresh virtual board? [Y/n] ");
+        if (input.got != LineEditor::Got::line) return false;
+        if (input.line.empty() || input.line == "y" || input.line == "Y" || input.line == "yes") return true;
+        if (input.line == "n" || input.line == "N" || input.line == "no") return false;
+    }
+}
+
 }  // namespace
 
-int run_repl(Client& client) {
-    Completer completer(client);
-    active_completer = &completer;
-    // Only blanks end a word: "/led/wri" is completed as a whole.
-    static char word_breaks[] = " ";
-    rl_completer_word_break_characters = word_breaks;
-    rl_completion_append_character = '\0';
-    rl_attempted_completion_function = complete_word;
-    rl_pre_input_hook = take_terminal_before_prompt;
-    std::string history = history_file();
-    stifle_history(kHistoryKept);
-    if (!history.empty()) read_history(history.c_str());
+int run_repl(const ReplBoard& board) {
+    Conversation conversation(board.connect());
+    Completer completer(conversation.listings());
+    LineEditor editor([&completer](const std::string& line) { return completer.complete(line); }, history_file());
+    std::printf("kestrevane on %s: type help for help, Tab completes, Ctrl-D leaves.\n",
+                conversation.client().port_name().c_str());
+    std::fflush(stdout);
 
-    int status = 0;
+    bool dropped_empty = false;  // the last key was Ctrl-C on an empty line
     for (;;) {
-        std::unique_ptr<char, void (*)(void*)> input(readline("kv> "), std::free);
-        if (!input) break;
-        std::string line = input.get();
-        if (!line.empty()) add_history(line.c_str());
-        completer.sent(line);
-        try {
-            std::string answer = client.call(line);
-            std::printf("%s\n", answer.c_str());
+        LineEditor::Input input = editor.read(kPrompt);
+        if (input.got == LineEditor::Got::end) break;
+        if (input.got == LineEditor::Got::interrupt) {
+            std::printf("^C\n");
+            if (input.dropped_nothing && dropped_empty) break;
+            if (input.dropped_nothing) std::printf("(Ctrl-C once more, or Ctrl-D, leaves)\n");
             std::fflush(stdout);
+            dropped_empty = input.dropped_nothing;
+            continue;
+        }
+        dropped_empty = false;
+        editor.remember(input.line);
+        if (input.line == "help") {
+            std::printf("%s", kHelp);
+            std::fflush(stdout);
+            continue;
+        }
+        try {
+            conversation.say(input.line);
         } catch (const BoardStopped& stopped) {
             std::fprintf(stderr, "kestrevane: %s\n", stopped.what());
-            status = 1;
-            break;
+            if (!board.is_virtual || !fresh_board_wanted(editor)) return 1;
+            conversation.replace(board.connect());
+            std::printf("A fresh virtual board: nothing of the last one is kept.\n");
+            std::fflush(stdout);
         } catch (const ClientError& error) {
             std::fprintf(stderr, "kestrevane: %s\n", error.what());
         }
     }
-    if (!history.empty()) write_history(history.c_str());
-    active_completer = nullptr;
-    return status;
+    return 0;
 }
 
 }  // namespace kestrevane::cli

@@ -1,14 +1,24 @@
 #ifndef KESTREVANE_TOOLS_CLI_REPL_H
 #define KESTREVANE_TOOLS_CLI_REPL_H
 
+#include <functional>
+
 #include "tools/client/Client.h"
 
 namespace kestrevane::cli {
 
-// The interactive session: line editing, history (kept in ~/.kestrevane_history) and tab
-// completion from the board's listings. Ends at end of input (status 0) or when the board
-// goes away (status 1); a command without an answer is reported and the session goes on.
-int run_repl(Client& client);
+// How the session reaches its board: `connect` starts it (a virtual board) or opens it (a
+// port); a virtual board can be started afresh after a fatal stop.
+struct ReplBoard {
+    std::function<Client()> connect;
+    bool is_virtual;
+};
+
+// The interactive session: line editing, history (kept in ~/.kestrevane_history), Tab
+// completion and notes on silent mistakes from the board's listings, `help` answered here.
+// Ctrl-C drops the line being typed; twice on an empty line, or Ctrl-D, leaves (status 0).
+// A fatal stop ends the session with status 1, unless the user takes a fresh virtual board.
+int run_repl(const ReplBoard& board);
 
 }  // namespace kestrevane::cli
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/cli/Connect.h"
+#include "tools/cli/Conversation.h"
 #include "tools/cli/Options.h"
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
@@ -16,13 +17,8 @@ using namespace kestrevane::cli;
 
 namespace {
 
-void print_answer(const std::string& answer) {
-    std::printf("%s\n", answer.c_str());
-    std::fflush(stdout);
-}
-
-int send_lines(Client& client, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) print_answer(client.call(line));
+int send_lines(Conversation conversation, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) conversation.say(line);
     return 0;
 }
 
@@ -40,10 +36,10 @@ std::vector<ScriptLine> load_script(const std::string& file) {
     return commands;
 }
 
-int run_script(Client& client, const std::string& file, const std::vector<ScriptLine>& commands) {
+int run_script(Conversation conversation, const std::string& file, const std::vector<ScriptLine>& commands) {
     for (const ScriptLine& command : commands) {
         try {
-            print_answer(client.call(command.text));
+            conversation.say(command.text);
         } catch (const ClientError& error) {
             throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
         }
@@ -67,14 +63,13 @@ int main(int argc, char** argv) {
         std::vector<ScriptLine> script;
         if (options.mode == Mode::script) script = load_script(options.script);
 
-        Client client = connect(options);
         switch (options.mode) {
             case Mode::repl:
-                return run_repl(client);
+                return run_repl({[&options] { return connect(options); }, options.board != BoardKind::port});
             case Mode::script:
-                return run_script(client, options.script, script);
+                return run_script(Conversation(connect(options)), options.script, script);
             case Mode::lines:
-                return send_lines(client, options.lines);
+                return send_lines(Conversation(connect(options)), options.lines);
         }
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kestrevane: %s\n", error.what());

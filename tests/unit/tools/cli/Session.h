@@ -57,8 +57,8 @@ public:
     // Keys typed at a prompt the user sees. The prompt must only show once the editor holds the
     // terminal (no line mode, no kernel echo): a key typed in the kernel's line mode would be
     // echoed twice, and an end of input there would be lost.
-    bool type_at_prompt(const std::string& keys) {
-        if (!shows("kv> ")) return false;
+    bool type_at_prompt(const std::string& keys, const std::string& prompt = "kv> ") {
+        if (!shows(prompt)) return false;
         termios settings{};
         if (tcgetattr(terminal_, &settings) != 0 || (settings.c_lflag & (ICANON | ECHO)) != 0) {
             screen_ += "\n[the prompt showed while the terminal was in line mode]";

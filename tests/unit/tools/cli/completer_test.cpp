@@ -16,18 +16,21 @@ using ::testing::IsEmpty;
 class Completion : public ::testing::Test {
 protected:
     std::shared_ptr<FakeBoard::Log> log_ = std::make_shared<FakeBoard::Log>();
-    std::string listing_ = "led Serial DigitalInOut DigitalOut DigitalIn Base";
+    std::string objects_ = "led";
+    std::string classes_ = "Serial BusOut SPI Timer DigitalInOut DigitalOut DigitalIn Base";
     Client client_{std::make_unique<FakeBoard>(
                        [this](const std::string& line) -> std::vector<std::string> {
-                           if (line.empty()) return {listing_ + "\n"};
+                           if (line.empty()) return {objects_ + " " + classes_ + "\n"};
+                           if (line == "/Base/objects") return {objects_ + "\n"};
                            if (line == "/led") return {"write read delete\n"};
-                           if (line == "/DigitalOut") return {"new\n"};
+                           if (line == "/DigitalOut" || line == "/BusOut" || line == "/SPI") return {"new\n"};
                            if (line == "/Base") return {"clear objects\n"};
                            return {"\n"};
                        },
                        log_),
                    {}};
-    Completer completer_{client_};
+    Listings listings_{client_};
+    Completer completer_{listings_};
 
     int listings_asked() const {
         int asked = 0;
@@ -38,10 +41,11 @@ protected:
 
 TEST_F(Completion, WordsFromTheListings) {
     struct Case {
-        const char* word;
+        const char* line;
         std::vector<std::string> words;
     } cases[] = {
-        {"/", {"/led/", "/Serial/", "/DigitalInOut/", "/DigitalOut/", "/DigitalIn/", "/Base/"}},
+        {"/", {"/led/", "/Serial/", "/BusOut/", "/SPI/", "/Timer/", "/DigitalInOut/", "/DigitalOut/", "/DigitalIn/",
+               "/Base/"}},
         {"/Digital", {"/DigitalInOut/", "/DigitalOut/", "/DigitalIn/"}},
         {"/DigitalOu", {"/DigitalOut/"}},
         {"/l", {"/led/"}},
@@ -55,19 +59,44 @@ TEST_F(Completion, WordsFromTheListings) {
         {"", {}},
         {"//", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(completer_.complete(c.word), c.words) << c.word;
+    for (const auto& c : cases) EXPECT_EQ(completer_.complete(c.line), c.words) << c.line;
+}
+
+TEST_F(Completion, PinWordsWhereNewTakesPins) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"/DigitalOut/new LED", {"LED1 ", "LED2 ", "LED3 ", "LED4 "}},
+        {"/DigitalOut/new p1", {"p10 ", "p11 ", "p12 ", "p13 ", "p14 ", "p15 ", "p16 ", "p17 ", "p18 ", "p19 "}},
+        {"/DigitalOut/new US", {"USBTX ", "USBRX "}},
+        {"/DigitalOut/new LED1 l", {}},  // the name
+        {"/SPI/new p5 p6 p", {"p5 ", "p6 ", "p7 ", "p8 ", "p9 "}},
+        {"/SPI/new p5 p6 p7 p", {}},
+        {"/BusOut/new p21,p22,p2", {"p20 ", "p21 ", "p22 ", "p23 ", "p24 ", "p25 ", "p26 ", "p27 ", "p28 ", "p29 "}},
+        {"/BusOut/new p21 p22 N", {"NC "}},
+        {"/Timer/new t", {}},
+        {"/led/write 1", {}},
+        {"/led/new LE", {}},  // an object, not a class
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = completer_.complete(c.line);
+        // p2 also completes p2x; only the first ten are compared where the list is long.
+        if (words.size() > c.words.size() && !c.words.empty()) words.resize(c.words.size());
+        EXPECT_EQ(words, c.words) << c.line;
+    }
 }
 
 TEST_F(Completion, ListingsAreAskedOnceUntilACommandMayChangeThem) {
     completer_.complete("/l");
     completer_.complete("/D");
-    completer_.sent("/led/write 1");
+    listings_.sent("/led/write 1");
     completer_.complete("/l");
     EXPECT_EQ(listings_asked(), 1);
 
     for (const char* changing : {"/Timer/new t", "/t/delete", "/Base/clear"}) {
         int before = listings_asked();
-        completer_.sent(changing);
+        listings_.sent(changing);
         completer_.complete("/");
         EXPECT_EQ(listings_asked(), before + 1) << changing;
     }
@@ -75,8 +104,8 @@ TEST_F(Completion, ListingsAreAskedOnceUntilACommandMayChangeThem) {
 
 TEST_F(Completion, NewNamesShowAfterTheRefresh) {
     completer_.complete("/");
-    listing_ = "t led Serial DigitalInOut DigitalOut DigitalIn Base";
-    completer_.sent("/Timer/new t");
+    objects_ = "t led";
+    listings_.sent("/Timer/new t");
     EXPECT_THAT(completer_.complete("/t"), ElementsAre("/t/"));
 }
 

@@ -35,6 +35,11 @@ protected:
         unlink((home_ + "/.kestrevane_history").c_str());
         rmdir(home_.c_str());
     }
+    std::string history() const {
+        std::stringstream text;
+        text << std::ifstream(home_ + "/.kestrevane_history").rdbuf();
+        return text.str();
+    }
     std::string home_;
 };
 
@@ -63,6 +68,61 @@ TEST_F(Repl, AnErrorIsReportedAndTheSessionGoesOn) {
     ASSERT_TRUE(session.shows("\r\nclear objects\r\n")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
     EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
+TEST_F(Repl, OneLineAtTheStartSaysHowToGetHelpAndLeave) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.shows("kestrevane on kestrevane-sim: type help for help, Tab completes, Ctrl-D leaves.\r\n"))
+        << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("help\r")) << session.screen();
+    ASSERT_TRUE(session.shows("Ctrl-C drops the line")) << "answered here, not by the board: " << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
+TEST_F(Repl, CtrlCDropsTheLineAndTwiceOnAnEmptyLineLeavesWithTheHistoryKept) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("/Base\r")) << session.screen();
+    ASSERT_TRUE(session.shows("\r\nclear objects\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 le\x03")) << session.screen();
+    ASSERT_TRUE(session.shows("^C\r\n")) << session.screen();
+    // The dropped line is gone: what follows is a line of its own.
+    ASSERT_TRUE(session.type_at_prompt("/Base/objects\r")) << session.screen();
+    ASSERT_TRUE(session.shows("/Base/objects\r\n\r\n")) << "no object was made: " << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x03")) << session.screen();
+    ASSERT_TRUE(session.shows("(Ctrl-C once more, or Ctrl-D, leaves)")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x03")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+    EXPECT_THAT(history(), HasSubstr("/Base/objects"));
+    EXPECT_THAT(history(), ::testing::Not(HasSubstr("LED1 le")));
+}
+
+TEST_F(Repl, TabCompletesPinWordsAndSilentMistakesAreNoted) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED\t\t")) << session.screen();
+    ASSERT_TRUE(session.shows("LED4")) << "the four LEDs offered: " << session.screen();
+    session.type("2 led\r");
+    ASSERT_TRUE(session.shows("\r\nled\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/led/wrte 1\r")) << session.screen();
+    // The board's empty answer, then the note.
+    ASSERT_TRUE(session.shows("\r\n\r\nkestrevane: note: led has no method \"wrte\" (did you mean \"write\"?)"))
+        << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
+TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 led\r")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/AnalogIn/new p5\r")) << session.screen();
+    ASSERT_TRUE(session.shows("board stopped: pinmap not found for peripheral")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\r", "Start a fresh virtual board? [Y/n] ")) << session.screen();
+    ASSERT_TRUE(session.shows("A fresh virtual board")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/Base/objects\r")) << session.screen();
+    ASSERT_TRUE(session.shows("/Base/objects\r\n\r\n")) << "nothing of the last board: " << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/AnalogIn/new p6\r")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("n\r", "Start a fresh virtual board? [Y/n] ")) << session.screen();
+    EXPECT_EQ(session.end_status(), 1) << session.screen();
 }
 
 }  // namespace

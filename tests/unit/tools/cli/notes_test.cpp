@@ -1,0 +1,80 @@
+// Notes on what the board leaves silent, from its listings, and what they cost.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/unit/tools/FakeBoard.h"
+#include "tools/cli/Notes.h"
+
+namespace kestrevane::cli {
+namespace {
+
+using testing::FakeBoard;
+using ::testing::HasSubstr;
+
+class NotesTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeBoard::Log> log_ = std::make_shared<FakeBoard::Log>();
+    Client client_{std::make_unique<FakeBoard>(
+                       testing::answers({{"/Base/objects", "led sw"},
+                                         {"/led", "write read delete"},
+                                         {"/sw", "read"},
+                                         {"/DigitalOut", "new"},
+                                         {"/BusOut", "new"},
+                                         {"/SPI", "new"},
+                                         {"/Timer", "new"},
+                                         {"/Base", "clear objects"}},
+                                        "led sw BusOut SPI Timer DigitalOut Base"),
+                       log_),
+                   {}};
+    Listings listings_{client_};
+    Notes notes_{listings_};
+};
+
+TEST_F(NotesTest, WhatTheBoardLeavesSilentIsNamed) {
+    struct Case {
+        const char* line;
+        const char* note;  // a part of it; "" for none
+    } cases[] = {
+        {"/led/write 1", ""},
+        {"/led", ""},
+        {"/led/", ""},
+        {"", ""},
+        {"/DigitalOut/new LED1 led", ""},
+        {"/DigitalOut/new P1_18 led", ""},
+        {"/BusOut/new p21 NC p23 \"bus\"", ""},
+        {"/Timer/new t", ""},
+        {"/Base/clear", ""},
+        {"/led/wrte 1", "led has no method \"wrte\" (did you mean \"write\"?); it has: write read delete"},
+        {"/led/Write 1", "(did you mean \"write\"?)"},
+        {"/sw/delete", "sw has no method \"delete\"; it has: read"},
+        {"/nosuch/read", "the board has no object or class \"nosuch\""},
+        {"/nosuch", "the board has no object or class \"nosuch\""},
+        {"/digitalout/new LED2 x", "no object or class \"digitalout\" (did you mean \"DigitalOut\"?)"},
+        {"/DigitalOut/nwe LED2", "DigitalOut has no function \"nwe\" (did you mean \"new\"?); it has: new"},
+        {"/DigitalOut/new p99 x", "\"p99\" names no pin: the board reads it as NC"},
+        {"/DigitalOut/new LED5", "\"LED5\" names no pin"},
+        {"/SPI/new p5 p6 p77 s", "\"p77\" names no pin"},
+        {"/BusOut/new p21 p22 leds", "\"leds\" names no pin: the board reads it as NC (docs/pins.md); a bus takes its name"},
+        {"led/write 1", "a command starts with '/'"},
+    };
+    for (const auto& c : cases) {
+        std::string note = notes_.on(c.line);
+        if (*c.note == '\0') EXPECT_EQ(note, "") << c.line;
+        else EXPECT_THAT(note, HasSubstr(c.note)) << c.line;
+    }
+}
+
+// The listings are asked once and kept: a session of many lines on the same objects costs no
+// round trip per line.
+TEST_F(NotesTest, NotesCostNoRoundTripPerLine) {
+    for (int i = 0; i < 20; ++i) {
+        notes_.on("/led/write 1");
+        notes_.on("/led/wrte 1");
+        notes_.on("/nosuch/read");
+    }
+    EXPECT_LE(log_->lines.size(), 1u + 3u) << "the connect, and each listing once";
+}
+
+}  // namespace
+}  // namespace kestrevane::cli

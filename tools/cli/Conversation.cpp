@@ -1,0 +1,23 @@
+#include "tools/cli/Conversation.h"
+
+#include <cstdio>
+
+namespace kestrevane::cli {
+
+void Conversation::say(const std::string& line) {
+    Client::check_line(line);
+    // Asked before the line is sent: the listings must describe the board the line meets.
+    const std::string note = notes_.on(line);
+    listings_.sent(line);
+    const std::string answer = client_.call(line);
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
+    if (!note.empty()) std::fprintf(stderr, "kestrevane: note: %s\n", note.c_str());
+}
+
+void Conversation::replace(Client fresh) {
+    client_ = std::move(fresh);
+    listings_.clear();
+}
+
+}  // namespace kestrevane::cli

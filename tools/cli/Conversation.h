@@ -1,0 +1,35 @@
+#ifndef KESTREVANE_TOOLS_CLI_CONVERSATION_H
+#define KESTREVANE_TOOLS_CLI_CONVERSATION_H
+
+#include <string>
+
+#include "tools/cli/Listings.h"
+#include "tools/cli/Notes.h"
+#include "tools/client/Client.h"
+
+namespace kestrevane::cli {
+
+// The tool's talk with one board, in every mode: each line's answer on standard output, and
+// after it, on standard error, a note on what the board left silent.
+class Conversation {
+public:
+    explicit Conversation(Client client) : client_(std::move(client)) {}
+
+    // Sends `line`, prints its answer and any note. ClientError as Client::call.
+    void say(const std::string& line);
+
+    // Talks to `fresh` from now on (a new board: nothing of the old one's listings holds).
+    void replace(Client fresh);
+
+    Client& client() { return client_; }
+    Listings& listings() { return listings_; }
+
+private:
+    Client client_;
+    Listings listings_{client_};
+    Notes notes_{listings_};
+};
+
+}  // namespace kestrevane::cli
+
+#endif
