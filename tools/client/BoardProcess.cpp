@@ -228,15 +228,15 @@ void BoardProcess::discard_pending() {
 
 void BoardProcess::throw_ended(const std::string& sent) {
     // A board that stops answering but goes on running is ended here: nothing can reach it.
-    std::string what = name_ + (wait_for_end(HostClock::now() + shutdown_wait_) ? " stopped (" : " closed its console (");
-    if (WIFEXITED(wait_status_)) what += "status " + std::to_string(WEXITSTATUS(wait_status_));
-    else what += std::string("killed by ") + strsignal(WTERMSIG(wait_status_));
-    what += ")";
+    std::string how = name_ + (wait_for_end(HostClock::now() + shutdown_wait_) ? " stopped (" : " closed its console (");
+    if (WIFEXITED(wait_status_)) how += "status " + std::to_string(WEXITSTATUS(wait_status_));
+    else how += std::string("killed by ") + strsignal(WTERMSIG(wait_status_));
+    how += ")";
     // After a fatal stop the console carries the message; an engine that gives up says why
     // on its standard error.
-    std::string reason = sent.empty() ? last_line(diagnostics()) : sent;
-    if (!reason.empty()) what += ": " + reason;
-    throw BoardStopped(what, sent);
+    if (!sent.empty()) throw BoardStopped("board stopped: " + sent + " (" + how + ")", sent);
+    std::string reason = last_line(diagnostics());
+    throw BoardStopped(reason.empty() ? how : how + ": " + reason, sent);
 }
 
 }  // namespace kestrevane

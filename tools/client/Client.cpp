@@ -68,6 +68,12 @@ std::string Client::read_answer(HostClock::time_point deadline) {
         if (!bytes) transport_->throw_ended(received_);
         if (bytes->empty()) {
             if (!is_text(received_)) throw_not_text();
+            // Only a fatal stop leaves a line unfinished: its message has no line end.
+            if (!received_.empty()) {
+                throw BoardStopped("board stopped: " + received_ + " (no line end, and nothing more within " +
+                                       seconds_text(options_.timeout) + " s)",
+                                   received_);
+            }
             throw_no_answer();
         }
         received_ += *bytes;

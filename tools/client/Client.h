@@ -37,7 +37,8 @@ public:
     // Sends `line` (without its line feed) and returns the answer (without its line feed).
     // Throws ClientError for a line the board cannot take as one command (a line feed in it,
     // or more than kMaxLineLength characters), no answer within the timeout, an answer that is
-    // not text, and BoardStopped when the board went away.
+    // not text, and BoardStopped when the board went away or stopped: an unfinished line
+    // followed by silence is a fatal stop's message ("board stopped: MESSAGE (...)").
     std::string call(const std::string& line);
 
     // The registered classes, in the board's order (Base last).

@@ -14,7 +14,9 @@ public:
 };
 
 // The far end went away in the middle of an answer: a virtual board's process ended (after a
-// fatal stop its last words are the stop message), or a serial device was unplugged.
+// fatal stop its last words are the stop message), a serial device was unplugged, or a board
+// left a message without a line end and said nothing more (a fatal stop without a debugger).
+// With a message, what() is "board stopped: MESSAGE (how it ended)".
 class BoardStopped : public ClientError {
 public:
     BoardStopped(const std::string& what, std::string sent) : ClientError(what), sent_(std::move(sent)) {}

@@ -80,6 +80,7 @@ std::optional<std::string> SerialPort::receive(HostClock::time_point deadline) {
 void SerialPort::discard_pending() { tcflush(fd_, TCIFLUSH); }
 
 void SerialPort::throw_ended(const std::string& sent) {
+    if (!sent.empty()) throw BoardStopped("board stopped: " + sent + " (" + device_ + " has gone)", sent);
     throw BoardStopped(device_ + " has gone (board unplugged or reset?)", sent);
 }
 

@@ -70,9 +70,9 @@ protected:
     }
 
     // A virtual board whose console is the pseudo-terminal at link_, serving commands.
-    std::unique_ptr<BoardProcess> start_board() {
-        auto board = std::make_unique<BoardProcess>(testing::sim_path(), std::vector<std::string>{"--pty", link_},
-                                                    std::chrono::milliseconds(100), true);
+    std::unique_ptr<BoardProcess> start_board(std::vector<std::string> options = {}) {
+        options.insert(options.end(), {"--pty", link_});
+        auto board = std::make_unique<BoardProcess>(testing::sim_path(), options, std::chrono::milliseconds(100), true);
         board->wait_until_serving(Clock::now() + kHangGuard);
         return board;
     }
@@ -117,6 +117,26 @@ TEST_F(Terminals, ThePyserialExampleRunsAsDocumented) {
     if (ran.err.find("No module named 'serial'") != std::string::npos) GTEST_SKIP() << "python3-serial not installed";
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "led\n1\n") << ran.err;
+}
+
+// Over a serial port the tool sees a fatal stop as what it is, whether the board then ends (a
+// debugger attached: the port goes away) or blinks its LEDs for ever.
+TEST_F(Terminals, AFatalStopOverThePortIsShownAsOne) {
+    const struct {
+        std::vector<std::string> engine_options;
+        const char* how;
+    } cases[] = {
+        {{}, " has gone)\n"},
+        {{"--no-debugger"}, " (no line end, and nothing more within 1 s)\n"},
+    };
+    for (const auto& c : cases) {
+        auto board = start_board(c.engine_options);
+        testing::Ran ran = testing::run_tool({"--port", link_, "--timeout", "1", "/DigitalOut/new LED1 led", "/AnalogIn/new p5"});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "led\n");
+        EXPECT_THAT(ran.err, ::testing::StartsWith("kestrevane: board stopped: pinmap not found for peripheral ("));
+        EXPECT_THAT(ran.err, ::testing::EndsWith(c.how));
+    }
 }
 
 // A terminal left pointed at the path finds the next board there, even after the last one was

@@ -91,7 +91,18 @@ TEST_P(ToolOnEngine, AFatalStopEndsTheRunWithItsMessage) {
     Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "led\n");
-    EXPECT_THAT(ran.err, HasSubstr("stopped (status 1): pinmap not found for peripheral\n"));
+    EXPECT_THAT(ran.err, StartsWith("kestrevane: board stopped: pinmap not found for peripheral (kestrevane-"));
+    EXPECT_THAT(ran.err, HasSubstr(" stopped (status 1))\n"));
+}
+
+TEST_P(ToolOnEngine, SilentMistakesAreNotedBesideTheBoardsAnswers) {
+    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/led/wrte 1", "/nosuch/read", "/DigitalOut/new p99 x"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "led\n\n\nx\n") << "the board's answers stand";
+    EXPECT_EQ(ran.err,
+              "kestrevane: note: led has no method \"wrte\" (did you mean \"write\"?); it has: write read delete\n"
+              "kestrevane: note: the board has no object or class \"nosuch\"\n"
+              "kestrevane: note: \"p99\" names no pin: the board reads it as NC (docs/pins.md)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolOnEngine, ::testing::Values("--sim", "--emu"),

@@ -52,7 +52,7 @@ TEST(BoardProcess, ABoardThatEndsSaysWhy) {
     } cases[] = {
         {"fatal stop: its message is the last thing on the console",
          "read l; echo Base; read l; printf 'pinmap not found for peripheral'; exit 1",
-         "sh stopped (status 1): pinmap not found for peripheral"},
+         "board stopped: pinmap not found for peripheral (sh stopped (status 1))"},
         {"engine that gives up: its last complaint",
          "echo 'display: Kestrevane mode' >&2; echo 'cannot load image nosuch.elf' >&2; exit 2",
          "sh stopped (status 2): cannot load image nosuch.elf"},

@@ -75,7 +75,8 @@ struct FailureCase {
 TEST(Client, AnswersThatNeverCompleteOrAreNoTextAreReported) {
     const FailureCase cases[] = {
         {"silence", {}, "no answer from fake within 0.5 s"},
-        {"no line feed", {"led"}, "no answer from fake within 0.5 s"},
+        {"no line feed: a fatal stop's message", {"pinmap not found"},
+         "board stopped: pinmap not found (no line end, and nothing more within 0.5 s)"},
         {"noise line", {"\xf0\x0f\x8c\n"}, "the answer from fake is not text: most likely a baud-rate mismatch"},
         {"noise without line feed", {"\x80\xfe\x03"}, "is not text"},
         {"control bytes", {"a\x01" "b\n"}, "is not text"},
