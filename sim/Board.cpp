@@ -68,6 +68,7 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (const char* rule = block->take_violation()) return rule;
     if (!write) value = (word >> shift) & lane_mask(size);
     if (write && block == &i2cs[2]) note_display();
+    if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
     if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
     if (block == &uarts[0] || (write && block == &pins)) {
         // A read may have made room, a FIFO reset or a pin routed may let the console's input on.
@@ -194,6 +195,11 @@ void Board::on_display_change(std::function<void(const std::string& line1, const
     std::lock_guard<std::mutex> lock(model_->mutex);
     model_->display_sink =
         std::make_shared<std::function<void(const std::string&, const std::string&)>>(std::move(sink));
+}
+
+void Board::on_pin_change(std::function<void(unsigned pin, bool high)> sink) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->pin_sink = std::make_shared<std::function<void(PinIndex, bool)>>(std::move(sink));
 }
 
 void Board::on_halt(std::function<void(int status, const std::string& report)> sink) {

@@ -78,6 +78,9 @@ public:
     void on_console_output(std::function<void(uint8_t byte)> sink);
     // Called whenever the display's two visible lines change.
     void on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink);
+    // Called when a pin the firmware drives as a GPIO output changes its level, and when it
+    // starts to drive it; `pin` is 32 * port + bit.
+    void on_pin_change(std::function<void(unsigned pin, bool high)> sink);
     // Called once when the board halts: the firmware's exit status (semihosting exit, or 0 when
     // the console input ended), or a non-zero status with a one-line report for a fault.
     // Returns normally; the engine decides how to stop (exit the process, stop the CPU).

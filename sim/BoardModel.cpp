@@ -67,6 +67,7 @@ Board::Model::Model(BoardOptions board_options)
     add(TIMER3_BASE, kApbBlockSize, timers[3]);
     add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
     shown = display.visible();
+    driven_shown.fill(-1);
 }
 
 Peripheral* Board::Model::block_at(uint32_t address, uint32_t& offset) {
@@ -124,13 +125,24 @@ void Board::Model::note_display() {
     notices.display = now;
 }
 
+void Board::Model::note_pins() {
+    for (PinIndex pin = 0; pin < kPinCount; ++pin) {
+        const bool driven = pins.function(pin) == FUNC_GPIO && gpio.output(pin);
+        const int8_t now = driven ? static_cast<int8_t>(nets.level(pin) == Level::High) : -1;
+        if (now == driven_shown[pin]) continue;
+        driven_shown[pin] = now;
+        if (driven) notices.pins.emplace_back(pin, now == 1);
+    }
+}
+
 Notices Board::Model::take_notices() {
     Notices taken = std::move(notices);
     notices = Notices{};
-    if (taken.console.empty() && !taken.display && !taken.halt) return taken;
+    if (taken.console.empty() && !taken.display && !taken.halt && taken.pins.empty()) return taken;
     taken.console_sink = console_sink;
     taken.display_sink = display_sink;
     taken.halt_sink = halt_sink;
+    taken.pin_sink = pin_sink;
     return taken;
 }
 
@@ -139,6 +151,9 @@ void Notices::deliver() const {
         for (uint8_t byte : console) (*console_sink)(byte);
     }
     if (display && display_sink && *display_sink) (*display_sink)(display->first, display->second);
+    if (pin_sink && *pin_sink) {
+        for (const auto& [pin, high] : pins) (*pin_sink)(pin, high);
+    }
     if (halt && halt_sink && *halt_sink) (*halt_sink)(halt->first, halt->second);
 }
 

@@ -50,9 +50,11 @@ struct Notices {
     std::vector<uint8_t> console;
     std::optional<std::pair<std::string, std::string>> display;
     std::optional<std::pair<int, std::string>> halt;
+    std::vector<std::pair<PinIndex, bool>> pins;  // driven pins that changed, with their level
     Sink<void(uint8_t)> console_sink;
     Sink<void(const std::string&, const std::string&)> display_sink;
     Sink<void(int, const std::string&)> halt_sink;
+    Sink<void(PinIndex, bool)> pin_sink;
 
     void deliver() const;
 };
@@ -93,11 +95,13 @@ struct Board::Model {
     std::deque<uint8_t> console_queue;
     bool console_feeder_waiting = false;
     std::pair<std::string, std::string> shown;  // the display's lines at the last notice
+    std::array<int8_t, kPinCount> driven_shown;  // per pin: the level last noticed, -1 while not driven
     Notices notices;
 
     Sink<void(uint8_t)> console_sink;
     Sink<void(const std::string&, const std::string&)> display_sink;
     Sink<void(int, const std::string&)> halt_sink;
+    Sink<void(PinIndex, bool)> pin_sink;
     std::function<uint64_t()> instruction_counter;
     std::function<HeapMark()> heap_reader;
 
@@ -117,6 +121,8 @@ struct Board::Model {
     // Wakes a typing side that waits for room in the queue, once it has drained.
     void console_room_made();
     void note_display();
+    // After a write that may change what the GPIO outputs drive (only while someone listens).
+    void note_pins();
     // The notices gathered so far, to deliver once the lock is released.
     Notices take_notices();
 };

@@ -51,6 +51,13 @@ std::optional<PinIndex> parse_pin(const std::string& text) {
     return P(static_cast<unsigned>(*port), static_cast<unsigned>(*bit));
 }
 
+std::string pin_text(PinIndex pin) {
+    for (const Alias& alias : kAliases) {
+        if (alias.pin == pin) return alias.name;
+    }
+    return "P" + std::to_string(pin / 32) + "_" + std::to_string(pin % 32);
+}
+
 std::optional<std::string> c_unescape(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -13,6 +13,8 @@ namespace sim {
 
 // A pin in the firmware's text forms: p5..p30, LED1..LED4, USBTX, USBRX, P0_0..P4_31.
 std::optional<PinIndex> parse_pin(const std::string& text);
+// The pin as the board names it (p21, LED1, USBTX), or P1_19 for a pin with no such name.
+std::string pin_text(PinIndex pin);
 // C escapes (\n \r \t \\ \" \' \a \b \f \v \0, \xHH, octal \ooo); nullopt for a malformed one.
 std::optional<std::string> c_unescape(const std::string& text);
 // Printable ASCII stays, except backslash; everything else becomes an escape.

@@ -318,5 +318,20 @@ TEST_F(NoDebuggerTest, FatalMessageGoesOutAt9600Baud) {
     EXPECT_EQ(board.probe("uart 0 baud"), "9600");
 }
 
+// --show-pins: each LED and pin the firmware drives, as it starts to drive it and as it changes.
+TEST(ShownPinsTest, DrivenPinsAreEchoedOnStandardError) {
+    BoardProcess board;
+    ASSERT_TRUE(board.start({"--show-pins"}));
+    exchange(board, {{"/DigitalOut/new LED1 led", "led"}, {"/led/write 1", ""}, {"/led/write 1", ""},
+                     {"/BusOut/new p21 p22 \"b\"", "b"}, {"/b/write 2", ""}, {"/DigitalIn/new p22 in", "in"}});
+    board.close_input();
+    EXPECT_EQ(board.exit_status(), 0);
+    const std::string shown = board.errors();
+    const std::size_t first = shown.find("led: ");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(first, shown.find_last_of('\n') + 1 - first),
+              "led: LED1 off\nled: LED1 on\npin: p21 0\npin: p22 0\npin: p22 1\n");
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
