@@ -20,9 +20,9 @@ std::vector<std::string> words(const std::string& text) {
     return found;
 }
 
-// "name stopped (status 1): ..." gives "status 1".
+// "board stopped: MESSAGE (name stopped (status 1))" gives "status 1": the innermost brackets.
 std::string stop_reason(const std::string& what) {
-    const std::size_t open = what.find('(');
+    const std::size_t open = what.rfind('(');
     const std::size_t close_at = what.find(')', open);
     return open == std::string::npos || close_at == std::string::npos ? what : what.substr(open + 1, close_at - open - 1);
 }
