@@ -93,7 +93,7 @@ TEST_F(EngineTest, EndOfInputEndsTheBoardWithStatusZero) {
 
 // Nothing more can come from the person at the console, so a firmware waiting on another
 // UART would wait for ever.
-TEST_F(BoardTest, EndOfInputEndsTheBoardWhileTheFirmwareWaitsOnAnotherUart) {
+TEST_F(EngineTest, EndOfInputEndsTheBoardWhileTheFirmwareWaitsOnAnotherUart) {
     board.send("/Serial/new p9 p10 ser");
     EXPECT_EQ(board.answer(), "ser");
     board.send("/ser/getc");

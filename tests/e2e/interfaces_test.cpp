@@ -318,10 +318,13 @@ TEST_F(NoDebuggerTest, FatalMessageGoesOutAt9600Baud) {
     EXPECT_EQ(board.probe("uart 0 baud"), "9600");
 }
 
+class ShownPinsTest : public EngineTest {
+protected:
+    std::vector<std::string> options() const override { return {"--show-pins"}; }
+};
+
 // --show-pins: each LED and pin the firmware drives, as it starts to drive it and as it changes.
-TEST(ShownPinsTest, DrivenPinsAreEchoedOnStandardError) {
-    BoardProcess board;
-    ASSERT_TRUE(board.start({"--show-pins"}));
+TEST_F(ShownPinsTest, DrivenPinsAreEchoedOnStandardError) {
     exchange(board, {{"/DigitalOut/new LED1 led", "led"}, {"/led/write 1", ""}, {"/led/write 1", ""},
                      {"/BusOut/new p21 p22 \"b\"", "b"}, {"/b/write 2", ""}, {"/DigitalIn/new p22 in", "in"}});
     board.close_input();

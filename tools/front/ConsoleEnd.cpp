@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +61,18 @@ void ConsoleEnd::end_line_on_terminal() {
     if (line_open_ && kept_fd_ < 0 && isatty(output_fd_)) {
         write_all(output_fd_, "\n", 1);
         line_open_ = false;
+    }
+}
+
+void ConsoleEnd::drain(std::chrono::milliseconds limit) {
+    if (kept_fd_ < 0) {
+        return;  // a pipe keeps its bytes for the reader after the writer has gone
+    }
+    constexpr std::chrono::milliseconds kLook{5};
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    int unread = 0;
+    while (ioctl(kept_fd_, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(kLook);
     }
 }
 

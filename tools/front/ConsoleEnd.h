@@ -5,6 +5,7 @@
 // pseudo-terminal that serial tools open as they would a real board's port.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ public:
     // shell's prompt does not run into it; only on a terminal, never in the bytes a program
     // reads from a pipe or a pseudo-terminal.
     void end_line_on_terminal();
+
+    // Waits, up to `limit`, until a serial tool has read what the board sent on the
+    // pseudo-terminal: the device goes away with the process, and with it what is unread.
+    void drain(std::chrono::milliseconds limit);
 
     // Feeds what arrives to the board's console on a thread of its own; at the end of the
     // input the board is told so. A pseudo-terminal's input never ends: its slave stays open

@@ -72,8 +72,8 @@ protected:
     // A virtual board whose console is the pseudo-terminal at link_, serving commands.
     std::unique_ptr<BoardProcess> start_board(std::vector<std::string> options = {}) {
         options.insert(options.end(), {"--pty", link_});
-        auto board = std::make_unique<BoardProcess>(testing::sim_path(), options, std::chrono::milliseconds(100), true);
-        board->wait_until_serving(Clock::now() + kHangGuard);
+        auto board = std::make_unique<BoardProcess>(testing::sim_path(), options, std::chrono::milliseconds(100));
+        board->wait_until_serving(HostClock::now() + kHangGuard);
         return board;
     }
 
@@ -124,14 +124,15 @@ TEST_F(Terminals, ThePyserialExampleRunsAsDocumented) {
 TEST_F(Terminals, AFatalStopOverThePortIsShownAsOne) {
     const struct {
         std::vector<std::string> engine_options;
+        const char* timeout;  // only a hang guard where the port goes away; the wait that tells otherwise
         const char* how;
     } cases[] = {
-        {{}, " has gone)\n"},
-        {{"--no-debugger"}, " (no line end, and nothing more within 1 s)\n"},
+        {{}, "30", " has gone)\n"},
+        {{"--no-debugger"}, "3", " (no line end, and nothing more within 3 s)\n"},
     };
     for (const auto& c : cases) {
         auto board = start_board(c.engine_options);
-        testing::Ran ran = testing::run_tool({"--port", link_, "--timeout", "1", "/DigitalOut/new LED1 led", "/AnalogIn/new p5"});
+        testing::Ran ran = testing::run_tool({"--port", link_, "--timeout", c.timeout, "/DigitalOut/new LED1 led", "/AnalogIn/new p5"});
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "led\n");
         EXPECT_THAT(ran.err, ::testing::StartsWith("kestrevane: board stopped: pinmap not found for peripheral ("));
