@@ -10,6 +10,7 @@ bool starts_with(const std::string& text, const std::string& start) { return tex
 }  // namespace
 
 std::vector<std::string> Completer::complete(const std::string& line) {
+    if (!line.empty() && line[0] == kProbePrefix) return probe_words(line);
     if (line.find_first_of(kWordBreaks) == std::string::npos) return command_words(line);
     return pin_words(line);
 }
@@ -48,6 +49,25 @@ std::vector<std::string> Completer::pin_words(const std::string& line) {
     if (static_cast<int>(pin_arguments(line.substr(blank, word_start - blank), pins).size()) >= pins) return words;
     for (const std::string& pin : cli::pin_words()) {
         if (starts_with(pin, typed)) words.push_back(pin + " ");
+    }
+    return words;
+}
+
+std::vector<std::string> Completer::probe_words(const std::string& line) {
+    std::vector<std::string> words;
+    const std::size_t blank = line.find(' ');
+    const std::string word = line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+    for (const Listings::ProbeRequest& request : listings_.probe_requests()) {
+        if (blank == std::string::npos && starts_with(request.word, word)) {
+            words.push_back(kProbePrefix + request.word + " ");
+        } else if (blank != std::string::npos && request.word == word && request.takes_pin) {
+            // The pin, the word after the request's own.
+            const std::string typed = line.substr(blank + 1);
+            if (typed.find(' ') != std::string::npos) break;
+            for (const std::string& pin : cli::pin_words()) {
+                if (pin != "NC" && starts_with(pin, typed)) words.push_back(pin + " ");
+            }
+        }
     }
     return words;
 }

@@ -10,10 +10,13 @@ namespace kestrevane::cli {
 
 // What ends a word for completion: the board's argument separators.
 inline constexpr const char* kWordBreaks = " ,?";
+// A REPL line that starts with this is a request to the virtual board's probe.
+inline constexpr char kProbePrefix = '.';
 
 // Tab completion from the board's own listings: after "/" the objects and classes, after
 // "/NAME/" the object's methods or the class's functions, and in the pin arguments of
-// "/CLASS/new" (a bus's whole list) the board's pin words.
+// "/CLASS/new" (a bus's whole list) the board's pin words. After "." the probe's requests,
+// and the pin words after those that take a pin.
 class Completer {
 public:
     explicit Completer(Listings& listings) : listings_(listings) {}
@@ -26,6 +29,7 @@ public:
 private:
     std::vector<std::string> command_words(const std::string& word);
     std::vector<std::string> pin_words(const std::string& line);
+    std::vector<std::string> probe_words(const std::string& line);
 
     Listings& listings_;
 };

@@ -15,6 +15,12 @@ void Conversation::say(const std::string& line) {
     if (!note.empty()) std::fprintf(stderr, "kestrevane: note: %s\n", note.c_str());
 }
 
+void Conversation::ask_probe(const std::string& request) {
+    const std::string answer = client_.probe(request);
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
+}
+
 void Conversation::replace(Client fresh) {
     client_ = std::move(fresh);
     listings_.clear();

@@ -18,6 +18,9 @@ public:
     // Sends `line`, prints its answer and any note. ClientError as Client::call.
     void say(const std::string& line);
 
+    // Asks the virtual board's probe and prints its answer. ClientError as Client::probe.
+    void ask_probe(const std::string& request);
+
     // Talks to `fresh` from now on (a new board: nothing of the old one's listings holds).
     void replace(Client fresh);
 

@@ -25,6 +25,28 @@ bool Listings::is_object(const std::string& name) { return holds(objects(), name
 
 bool Listings::is_class(const std::string& name) { return !is_object(name) && holds(names(), name); }
 
+const std::vector<Listings::ProbeRequest>& Listings::probe_requests() {
+    if (probe_requests_) return *probe_requests_;
+    probe_requests_.emplace();
+    std::string help;
+    try {
+        help = client_.probe("help");  // "requests: level PIN; drive PIN 0|1|off; ...; help"
+    } catch (const ClientError&) {
+        return *probe_requests_;  // a port has no probe: nothing to offer
+    }
+    std::size_t at = help.find(": ");
+    while (at != std::string::npos) {
+        at += 2;
+        const std::string item = help.substr(at, help.find(';', at) - at);
+        const std::string word = item.substr(0, item.find(' '));
+        const bool known = std::any_of(probe_requests_->begin(), probe_requests_->end(),
+                                       [&word](const ProbeRequest& request) { return request.word == word; });
+        if (!known) probe_requests_->push_back({word, item.compare(word.size(), 4, " PIN") == 0});
+        at = help.find("; ", at);
+    }
+    return *probe_requests_;
+}
+
 void Listings::sent(const std::string& line) {
     std::string method = method_of(line);
     if (method == "new" || method == "delete" || method == "clear") kept_.clear();

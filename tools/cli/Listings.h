@@ -2,6 +2,7 @@
 #define KESTREVANE_TOOLS_CLI_LISTINGS_H
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,28 @@ public:
     // What /NAME lists: an object's methods, or a class's functions.
     const std::vector<std::string>& methods(const std::string& name) { return listing("/" + name); }
 
+    // The probe's requests, from its own "help" (asked once: they never change); none for a
+    // board without a probe.
+    struct ProbeRequest {
+        std::string word;  // "level"
+        bool takes_pin;    // "level PIN"
+    };
+    const std::vector<ProbeRequest>& probe_requests();
+
     // Tells the listings that `line` was sent to the board.
     void sent(const std::string& line);
     // Forgets everything (a fresh board).
-    void clear() { kept_.clear(); }
+    void clear() {
+        kept_.clear();
+        probe_requests_.reset();
+    }
 
 private:
     const std::vector<std::string>& listing(const std::string& line);
 
     Client& client_;
     std::map<std::string, std::vector<std::string>> kept_;  // by the line that asks for it
+    std::optional<std::vector<ProbeRequest>> probe_requests_;
 };
 
 // The method word of "/name/method args", or "" when the line has none.

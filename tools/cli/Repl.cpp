@@ -20,6 +20,8 @@ constexpr const char* kHelp =
     "  /led                        list its methods; an empty line lists objects and classes\n"
     "A note on standard error explains an answer the board leaves empty (a name it does not\n"
     "know, a method the object does not have, a pin word it reads as NC).\n"
+    "On a virtual board, a line starting with '.' asks its probe: .level LED1, .lcd,\n"
+    ".voltage p15 1.2, .help lists the requests (docs/probe.md).\n"
     "Keys: Tab completes names, methods and pin words; Up and Down walk the history\n"
     "(~/.kestrevane_history); Ctrl-C drops the line; Ctrl-D, or Ctrl-C on an empty line\n"
     "twice, leaves. The protocol: docs/protocol.md.\n";
@@ -69,7 +71,11 @@ int run_repl(const ReplBoard& board) {
             continue;
         }
         try {
-            conversation.say(input.line);
+            if (!input.line.empty() && input.line[0] == kProbePrefix) {
+                conversation.ask_probe(input.line.substr(1));
+            } else {
+                conversation.say(input.line);
+            }
         } catch (const BoardStopped& stopped) {
             std::fprintf(stderr, "kestrevane: %s\n", stopped.what());
             if (!board.is_virtual || !fresh_board_wanted(editor)) return 1;

@@ -33,7 +33,7 @@ public:
     void wait_until_serving(HostClock::time_point deadline);
 
     // One probe request, its one-line answer. ClientError when none comes before `deadline`.
-    std::string probe(const std::string& request, HostClock::time_point deadline);
+    std::string probe(const std::string& request, HostClock::time_point deadline) override;
 
     // Ends the console input, as Ctrl-D on a terminal does.
     void close_input();

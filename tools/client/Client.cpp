@@ -101,6 +101,10 @@ std::vector<std::string> Client::classes() {
     return split_listing(everything);
 }
 
+std::string Client::probe(const std::string& request) {
+    return transport_->probe(request, HostClock::now() + std::chrono::duration_cast<HostClock::duration>(options_.timeout));
+}
+
 std::vector<std::string> Client::objects() { return split_listing(call("/Base/objects")); }
 
 std::vector<std::string> Client::methods(const std::string& name) {

@@ -41,6 +41,10 @@ public:
     // followed by silence is a fatal stop's message ("board stopped: MESSAGE (...)").
     std::string call(const std::string& line);
 
+    // One request to a virtual board's probe port (docs/probe.md), its answer. ClientError for
+    // a board without one (a serial port), or no answer within the timeout.
+    std::string probe(const std::string& request);
+
     // The registered classes, in the board's order (Base last).
     std::vector<std::string> classes();
     // The objects made by command, newest first.

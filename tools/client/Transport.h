@@ -30,6 +30,9 @@ public:
     virtual void discard_pending() = 0;
     // Throws BoardStopped for a far end that has gone; `sent` is its unfinished last line.
     [[noreturn]] virtual void throw_ended(const std::string& sent) = 0;
+    // One request to the board's probe port, its one-line answer: only a virtual board has
+    // one, so this is ClientError everywhere else.
+    virtual std::string probe(const std::string& request, HostClock::time_point deadline);
 };
 
 }  // namespace kestrevane

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,35 @@ TEST(ProtocolDocument, ExamplesAreWhatTheBoardAnswers) {
             EXPECT_EQ(board.call(exchange.line), exchange.answer);
         }
     }
+}
+
+// The blocks fenced as "probe" in docs/probe.md: "console> LINE" and "probe> REQUEST", each
+// followed by its one answer line.
+TEST(ProbeDocument, ExamplesAreWhatTheBoardAndItsProbeAnswer) {
+    if (!testing::present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    std::ifstream document(std::string(KV_DOCS) + "/probe.md");
+    const std::string console = "console> ", probe = "probe> ";
+    int blocks = 0;
+    std::unique_ptr<Client> board;
+    std::string text, asked;
+    bool answer_next = false, by_probe = false;
+    for (int number = 1; std::getline(document, text); ++number) {
+        if (text == "```probe") {
+            board = std::make_unique<Client>(Client::start_board(testing::sim_path(), {"--clock", "virtual"}));
+            ++blocks;
+        } else if (text == "```") {
+            board.reset();
+        } else if (board && answer_next) {
+            SCOPED_TRACE("probe.md:" + std::to_string(number) + ": answer to " + asked);
+            EXPECT_EQ(by_probe ? board->probe(asked) : board->call(asked), text);
+            answer_next = false;
+        } else if (board && (text.rfind(console, 0) == 0 || text.rfind(probe, 0) == 0)) {
+            by_probe = text.rfind(probe, 0) == 0;
+            asked = text.substr(by_probe ? probe.size() : console.size());
+            answer_next = true;
+        }
+    }
+    EXPECT_GE(blocks, 5) << "the examples were not found";
 }
 
 }  // namespace

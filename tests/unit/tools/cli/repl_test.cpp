@@ -111,6 +111,23 @@ TEST_F(Repl, TabCompletesPinWordsAndSilentMistakesAreNoted) {
     EXPECT_EQ(session.end_status(), 0) << session.screen();
 }
 
+TEST_F(Repl, ALineStartingWithADotAsksTheProbeWithCompletion) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 led\r")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("/led/write 1\r")) << session.screen();
+    // ".lev" completes to the request, "LED" to the LED pins.
+    ASSERT_TRUE(session.type_at_prompt(".lev\tLED\t\t")) << session.screen();
+    ASSERT_TRUE(session.shows("LED4")) << session.screen();
+    session.type("1\r");
+    ASSERT_TRUE(session.shows(".level LED1\r\n1\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt(".lc\t\r")) << session.screen();
+    ASSERT_TRUE(session.shows("\r\nKestrevane mode |wait for command\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt(".frobnicate\r")) << session.screen();
+    ASSERT_TRUE(session.shows("error: unknown request frobnicate")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
 TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {
     Session session = repl_session(home_);
     ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 led\r")) << session.screen();
