@@ -15,6 +15,8 @@
 #include "tests/unit/tools/cli/Session.h"
 #include "tools/client/BoardProcess.h"
 #include "tools/client/Client.h"
+#include "tools/client/Console.h"
+#include "tools/client/ProbeLink.h"
 
 namespace kestrevane {
 namespace {
@@ -138,6 +140,25 @@ TEST_F(Terminals, AFatalStopOverThePortIsShownAsOne) {
         EXPECT_THAT(ran.err, ::testing::StartsWith("kestrevane: board stopped: pinmap not found for peripheral ("));
         EXPECT_THAT(ran.err, ::testing::EndsWith(c.how));
     }
+}
+
+// An engine run on a terminal: the fatal message gets its line end there (the shell's prompt
+// would run into it), and the engine says on standard error that the board stopped.
+TEST_F(Terminals, AnEngineOnATerminalEndsAFatalMessagesLine) {
+    const std::string probe_path = directory_ + "/probe";
+    Session engine({testing::sim_path(), "--probe", probe_path}, {});
+    ProbeLink probe;
+    const auto give_up = HostClock::now() + kHangGuard;
+    std::optional<std::string> baud;
+    while (!(baud && at_console_rate(*baud)) && HostClock::now() < give_up) {
+        if (probe.connected() || probe.connect(probe_path)) baud = probe.request("uart 0 baud", give_up);
+    }
+    ASSERT_TRUE(baud && at_console_rate(*baud)) << engine.screen();
+    engine.type("/AnalogIn/new p5\r");
+    EXPECT_TRUE(engine.shows("pinmap not found for peripheral\r\n")) << engine.screen();
+    EXPECT_TRUE(engine.shows("kestrevane-sim: board stopped (status 1)\r\n")) << engine.screen();
+    EXPECT_EQ(engine.end_status(), 1) << engine.screen();
+    unlink(probe_path.c_str());
 }
 
 // A terminal left pointed at the path finds the next board there, even after the last one was
