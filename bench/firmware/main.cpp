@@ -5,6 +5,8 @@
 
 #include <cxxabi.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "tools/client/ClientError.h"
 #include "tools/client/Console.h"
 #include "tools/image/firmware_file.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -290,13 +293,29 @@ double pipelined_lines_per_second(const std::vector<std::string>& engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool profile = argc == 3 && std::string(argv[1]) == "--profile";
-    if (argc != 4 && !profile) {
-        std::fprintf(stderr, "usage: kestrevane-bench IMAGE KESTREVANE-SIM KESTREVANE-EMU\n"
-                             "       kestrevane-bench --profile IMAGE\n");
+    std::string image_path, sim, emu;
+    bool profile = false;
+    CLI::App app("What one command costs the firmware, its memory, and the engines' speed, as one table.",
+                 "kestrevane-bench");
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("kestrevane-bench ") + kestrevane::kVersion, "the program's version");
+    app.add_flag("--profile", profile, "instead: where each command's instructions go, by function");
+    app.add_option("IMAGE", image_path, "the firmware image (.elf for --profile)")->required();
+    app.add_option("KESTREVANE-SIM", sim, "the native engine");
+    app.add_option("KESTREVANE-EMU", emu, "the emulator");
+    try {
+        app.parse(argc, argv);
+        if (!profile && (sim.empty() || emu.empty())) throw CLI::ValidationError("KESTREVANE-SIM and KESTREVANE-EMU are required");
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& refused) {
+        std::fprintf(stderr, "kestrevane-bench: %s (kestrevane-bench --help shows the usage)\n", refused.what());
         return 2;
     }
-    const std::string image_path = argv[profile ? 2 : 1];
     std::vector<uint8_t> image;
     const std::string unreadable = image::read_image(image_path, image);
     if (!unreadable.empty()) {
@@ -322,8 +341,8 @@ int main(int argc, char** argv) {
     const int objects = objects_until_heap_exhausted(image);
     // A pipelined stream keeps the board's input wire busy: the line and its line feed.
     const double board_rate = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(std::strlen(kStreamLine) + 1);
-    const double sim_rate = pipelined_lines_per_second({argv[2], "--clock", "virtual"});
-    const double emu_rate = pipelined_lines_per_second({argv[3], "--clock", "virtual", image_path});
+    const double sim_rate = pipelined_lines_per_second({sim, "--clock", "virtual"});
+    const double emu_rate = pipelined_lines_per_second({emu, "--clock", "virtual", image_path});
 
     std::printf("\n| measure | value | budget |\n|---|---:|---|\n");
     std::printf("| flash | %u bytes | %u (%s) |\n", use.flash, kFlashBudget, verdict(use.flash <= kFlashBudget));

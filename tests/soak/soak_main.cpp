@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "tests/soak/EngineRun.h"
 #include "tests/soak/LineGenerator.h"
 #include "tests/soak/normalize.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -40,20 +43,31 @@ struct Options {
 
 Options parse(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (option == "--lines" && has_value) options.lines = std::atol(argv[++i]);
-        else if (option == "--seed" && has_value) options.seed = static_cast<unsigned>(std::atol(argv[++i]));
-        else if (option == "--engine" && has_value) options.engines.push_back(argv[++i]);
-        else if (option == "--fatal-stops") options.fatal_stops = true;
-        else if (option == "--steady-heap") options.steady_heap = true;
-        else {
-            std::fprintf(stderr, "usage: %s --lines N [--seed S] [--fatal-stops] [--steady-heap] --engine CMD [--engine CMD]\n", argv[0]);
-            std::exit(2);
-        }
+    CLI::App app("Generated command lines through one or two engines in step; every answer and probe "
+                 "reading must agree.",
+                 "kestrevane-soak");
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("kestrevane-soak ") + kestrevane::kVersion, "the program's version");
+    app.add_option("--lines", options.lines, "how many lines")->required()->check(CLI::PositiveNumber);
+    app.add_option("--seed", options.seed, "the generator's seed (default 1)");
+    app.add_flag("--fatal-stops", options.fatal_stops, "lines that stop the board too (it is started again)");
+    app.add_flag("--steady-heap", options.steady_heap, "fail when the heap's high-water mark grows after line 1000");
+    app.add_option("--engine", options.engines, "an engine's command line; once or twice")
+        ->required()
+        ->expected(1, 2)
+        ->type_name("CMD");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        std::exit(0);
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        std::exit(0);
+    } catch (const CLI::ParseError& refused) {
+        std::fprintf(stderr, "kestrevane-soak: %s (kestrevane-soak --help shows the usage)\n", refused.what());
+        std::exit(2);
     }
-    if (options.engines.empty() || options.engines.size() > 2) parse(1, argv);  // prints the usage
     return options;
 }
 

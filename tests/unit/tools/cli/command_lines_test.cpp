@@ -31,6 +31,7 @@ const Program kPrograms[] = {
     {"kestrevane", {"--emu=IMAGE", "/Base/objects"}},
     {"kestrevane-sim", {}},
     {"kestrevane-emu", {"IMAGE"}},
+    {"kestrevane-bench", {"IMAGE", "kestrevane-sim", "kestrevane-emu"}},
 };
 
 std::string path_of(const Program& program) { return testing::bin_directory() + "/" + program.name; }
