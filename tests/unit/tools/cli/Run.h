@@ -8,11 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tools/client/Client.h"
+
 namespace kestrevane::testing {
+
+// The answer timeout of runs against a virtual board: only a guard against a board that hangs,
+// since a loaded machine may take seconds to start one.
+constexpr const char* kHangGuardSeconds = "30";
+inline ClientOptions patient() { return ClientOptions{std::chrono::seconds(30)}; }
 
 struct Ran {
     int status = -1;  // exit status, or -1 when it did not exit normally

@@ -54,7 +54,7 @@ TEST(ProtocolDocument, ExamplesAreWhatTheBoardAnswers) {
     std::vector<Session> sessions = sessions_of(std::string(KV_DOCS) + "/protocol.md");
     ASSERT_GE(sessions.size(), 5u) << "the examples were not found";
     for (const Session& session : sessions) {
-        Client board = Client::start_board(testing::sim_path());
+        Client board = Client::start_board(testing::sim_path(), {}, testing::patient());
         for (const Exchange& exchange : session.exchanges) {
             SCOPED_TRACE("protocol.md, session from line " + std::to_string(session.first_line) + ": > " + exchange.line);
             if (exchange.answer.rfind(kFatalStop, 0) == 0) {
@@ -83,7 +83,7 @@ TEST(ProbeDocument, ExamplesAreWhatTheBoardAndItsProbeAnswer) {
     bool answer_next = false, by_probe = false;
     for (int number = 1; std::getline(document, text); ++number) {
         if (text == "```probe") {
-            board = std::make_unique<Client>(Client::start_board(testing::sim_path(), {"--clock", "virtual"}));
+            board = std::make_unique<Client>(Client::start_board(testing::sim_path(), {"--clock", "virtual"}, testing::patient()));
             ++blocks;
         } else if (text == "```") {
             board.reset();

@@ -19,7 +19,7 @@ using testing::Session;
 using ::testing::HasSubstr;
 
 Session repl_session(const std::string& home) {
-    return Session({testing::tool_path(), "--sim", "repl"}, {"HOME=" + home});
+    return Session({testing::tool_path(), "--sim", "--timeout", testing::kHangGuardSeconds, "repl"}, {"HOME=" + home});
 }
 
 class Repl : public ::testing::Test {

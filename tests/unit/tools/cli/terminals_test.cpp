@@ -129,8 +129,8 @@ TEST_F(Terminals, AFatalStopOverThePortIsShownAsOne) {
         const char* timeout;  // only a hang guard where the port goes away; the wait that tells otherwise
         const char* how;
     } cases[] = {
-        {{}, "30", " has gone)\n"},
-        {{"--no-debugger"}, "3", " (no line end, and nothing more within 3 s)\n"},
+        {{}, testing::kHangGuardSeconds, " has gone)\n"},
+        {{"--no-debugger"}, "5", " (no line end, and nothing more within 5 s)\n"},
     };
     for (const auto& c : cases) {
         auto board = start_board(c.engine_options);
@@ -169,7 +169,7 @@ TEST_F(Terminals, ThePathStaysTheSameAcrossRestarts) {
         struct stat status{};
         ASSERT_EQ(lstat(link_.c_str(), &status), 0);
         EXPECT_TRUE(S_ISLNK(status.st_mode));
-        Client client = Client::open_port(link_);
+        Client client = Client::open_port(link_, testing::patient());
         EXPECT_EQ(client.call("/Timer/new t" + std::to_string(start)), "t" + std::to_string(start));
         EXPECT_EQ(client.call("/Base/objects"), "t" + std::to_string(start)) << "a fresh board each time";
     }  // killed: its pseudo-terminal does not end with the console input

@@ -82,13 +82,13 @@ protected:
 };
 
 TEST_P(ToolOnEngine, EachLineIsAnsweredOnItsOwnLine) {
-    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/led/write 1", "/led/read"});
+    Ran ran = run_tool({GetParam(), "--timeout", testing::kHangGuardSeconds, "/DigitalOut/new LED1 led", "/led/write 1", "/led/read"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "led\n\n1\n");
 }
 
 TEST_P(ToolOnEngine, AFatalStopEndsTheRunWithItsMessage) {
-    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
+    Ran ran = run_tool({GetParam(), "--timeout", testing::kHangGuardSeconds, "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "led\n");
     EXPECT_THAT(ran.err, StartsWith("kestrevane: board stopped: pinmap not found for peripheral (kestrevane-"));
@@ -96,7 +96,7 @@ TEST_P(ToolOnEngine, AFatalStopEndsTheRunWithItsMessage) {
 }
 
 TEST_P(ToolOnEngine, SilentMistakesAreNotedBesideTheBoardsAnswers) {
-    Ran ran = run_tool({GetParam(), "/DigitalOut/new LED1 led", "/led/wrte 1", "/nosuch/read", "/DigitalOut/new p99 x"});
+    Ran ran = run_tool({GetParam(), "--timeout", testing::kHangGuardSeconds, "/DigitalOut/new LED1 led", "/led/wrte 1", "/nosuch/read", "/DigitalOut/new p99 x"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "led\n\n\nx\n") << "the board's answers stand";
     EXPECT_EQ(ran.err,
@@ -120,12 +120,12 @@ TEST(Tool, AScriptSkipsCommentsAndBlankLinesAndAnswersAsItGoes) {
                            "  /led/write 1\n"
                            "/led/read\n"
                            "/Base/objects\n";
-    Ran ran = run_tool({"--sim", "run", path});
+    Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "run", path});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "led\n\n1\nled\n");
 
     std::ofstream(path) << "/led/read\n/DigitalOut/new\t" + std::string(260, 'x') + "\n";
-    ran = run_tool({"--sim", "run", path});
+    ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "run", path});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "") << "nothing is sent from a script with a line that cannot be sent";
     EXPECT_THAT(ran.err, StartsWith(std::string("kestrevane: ") + path + ":2: the line has 276 characters"));
@@ -134,7 +134,7 @@ TEST(Tool, AScriptSkipsCommentsAndBlankLinesAndAnswersAsItGoes) {
 
 TEST(Tool, TheConnectLeavesTheBoardAsItWas) {
     if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
-    Ran ran = run_tool({"--sim", "", "/Base/objects"});
+    Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "", "/Base/objects"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, std::string(kListing) + "\n\n");
 }
