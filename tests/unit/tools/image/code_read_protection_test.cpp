@@ -61,7 +61,7 @@ TEST(CodeReadProtection, TheWordIsFoundInAnElfAtItsLoadAddress) {
 TEST(CodeReadProtection, TheFirmwareImageReservesTheWord) {
 #ifdef KV_IMAGE_PATH
     std::vector<uint8_t> file;
-    ASSERT_TRUE(image::read_file(KV_IMAGE_PATH, file)) << KV_IMAGE_PATH;
+    ASSERT_EQ(image::read_image(KV_IMAGE_PATH, file), "") << KV_IMAGE_PATH;
     EXPECT_EQ(image::crp_word(file), 0xFFFFFFFFu);
 #else
     GTEST_SKIP() << "no firmware image configured (KV_IMAGE)";
