@@ -140,6 +140,7 @@ TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {
     ASSERT_TRUE(session.type_at_prompt("/AnalogIn/new p6\r")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("n\r", "Start a fresh virtual board? [Y/n] ")) << session.screen();
     EXPECT_EQ(session.end_status(), 1) << session.screen();
+    EXPECT_THAT(history(), HasSubstr("/AnalogIn/new p6")) << "kept on this way out too";
 }
 
 }  // namespace
