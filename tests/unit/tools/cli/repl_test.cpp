@@ -94,7 +94,7 @@ TEST_F(Repl, CtrlCDropsTheLineAndTwiceOnAnEmptyLineLeavesWithTheHistoryKept) {
     ASSERT_TRUE(session.type_at_prompt("\x03")) << session.screen();
     EXPECT_EQ(session.end_status(), 0) << session.screen();
     EXPECT_THAT(history(), HasSubstr("/Base/objects"));
-    EXPECT_THAT(history(), ::testing::Not(HasSubstr("LED1 le")));
+    EXPECT_THAT(history(), ::testing::Not(HasSubstr("LED1"))) << "the dropped line is not kept";
 }
 
 TEST_F(Repl, TabCompletesPinWordsAndSilentMistakesAreNoted) {
@@ -140,7 +140,7 @@ TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {
     ASSERT_TRUE(session.type_at_prompt("/AnalogIn/new p6\r")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("n\r", "Start a fresh virtual board? [Y/n] ")) << session.screen();
     EXPECT_EQ(session.end_status(), 1) << session.screen();
-    EXPECT_THAT(history(), HasSubstr("/AnalogIn/new p6")) << "kept on this way out too";
+    EXPECT_THAT(history(), HasSubstr("p6")) << "kept on this way out too (libedit writes blanks as \\040)";
 }
 
 }  // namespace
