@@ -4,7 +4,7 @@
 
 namespace kestrevane::cli {
 
-void Conversation::say(const std::string& line) {
+void Conversation::say(const std::string& line, const std::string& where) {
     Client::check_line(line);
     // Asked before the line is sent: the listings must describe the board the line meets.
     const std::string note = notes_.on(line);
@@ -12,7 +12,7 @@ void Conversation::say(const std::string& line) {
     const std::string answer = client_.call(line);
     std::printf("%s\n", answer.c_str());
     std::fflush(stdout);
-    if (!note.empty()) std::fprintf(stderr, "kestrevane: note: %s\n", note.c_str());
+    if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), note.c_str());
 }
 
 void Conversation::ask_probe(const std::string& request) {

@@ -39,7 +39,7 @@ std::vector<ScriptLine> load_script(const std::string& file) {
 int run_script(Conversation conversation, const std::string& file, const std::vector<ScriptLine>& commands) {
     for (const ScriptLine& command : commands) {
         try {
-            conversation.say(command.text);
+            conversation.say(command.text, file + ":" + std::to_string(command.number) + ": ");
         } catch (const ClientError& error) {
             throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
         }

@@ -119,10 +119,12 @@ TEST(Tool, AScriptSkipsCommentsAndBlankLinesAndAnswersAsItGoes) {
                            "\n"
                            "  /led/write 1\n"
                            "/led/read\n"
+                           "/led/wrte 0\n"
                            "/Base/objects\n";
     Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "run", path});
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ran.out, "led\n\n1\nled\n");
+    EXPECT_EQ(ran.out, "led\n\n1\n\nled\n");
+    EXPECT_THAT(ran.err, StartsWith(std::string("kestrevane: ") + path + ":6: note: led has no method \"wrte\""));
 
     std::ofstream(path) << "/led/read\n/DigitalOut/new\t" + std::string(260, 'x') + "\n";
     ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "run", path});
