@@ -68,7 +68,7 @@ test: build fuzz-build
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
 	      -DKV_FUZZ=ON -DKV_BIN_DIR=$(FUZZ)/bin >/dev/null
-	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs
+	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs fuzz_client_framing
 
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ) $(SECONDS)

@@ -32,4 +32,5 @@ run_target() {  # name, longest input
 
 run_target rpc_lines 4096
 run_target codecs 255
+run_target client_framing 4096
 exit $status

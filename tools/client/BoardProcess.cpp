@@ -20,6 +20,7 @@ namespace kestrevane {
 namespace {
 
 constexpr std::streamoff kDiagnosticsKept = 4096;
+constexpr std::size_t kDiscardLimit = 64 * 1024;  // bytes dropped before a command at most
 // Between two looks at a board that is still starting (it says nothing when it is ready).
 constexpr auto kStartingLookPause = std::chrono::milliseconds(5);
 constexpr const char* kProbeSocket = "/probe.sock";
@@ -219,10 +220,14 @@ std::optional<std::string> BoardProcess::receive(HostClock::time_point deadline)
 
 void BoardProcess::discard_pending() {
     kept_.clear();
-    while (!console_ended_) {
+    // Bounded: a child that never stops writing would keep this loop going; what it sends
+    // later meets the framing's own limits.
+    std::size_t dropped = 0;
+    while (!console_ended_ && dropped < kDiscardLimit) {
         std::optional<std::string> bytes = read_now(from_console_);
         if (!bytes) console_ended_ = true;
         else if (bytes->empty()) break;
+        else dropped += bytes->size();
     }
 }
 

@@ -62,9 +62,17 @@ std::string Client::read_answer(HostClock::time_point deadline) {
             std::string answer = received_.substr(0, end);
             received_.erase(0, end + 1);
             if (!is_text(answer)) throw_not_text();
+            if (answer.size() > kMaxAnswerLength) throw_too_long();
             return answer;
         }
-        std::optional<std::string> bytes = transport_->receive(deadline);
+        if (received_.size() > kMaxAnswerLength) {
+            if (!is_text(received_)) throw_not_text();
+            throw_too_long();
+        }
+        // A device that never stops sending must not hold the call past its deadline.
+        std::optional<std::string> bytes;
+        if (HostClock::now() < deadline) bytes = transport_->receive(deadline);
+        else bytes = std::string();
         if (!bytes) transport_->throw_ended(received_);
         if (bytes->empty()) {
             if (!is_text(received_)) throw_not_text();
@@ -88,6 +96,11 @@ void Client::throw_not_text() const {
     throw ClientError("the answer from " + port_name() + " is not text: most likely a baud-rate mismatch (this end runs at " +
                       std::to_string(options_.baud) +
                       " baud; after a fatal stop or a new Serial on USBTX/USBRX the board sends at 9600)");
+}
+
+void Client::throw_too_long() const {
+    throw ClientError("the answer from " + port_name() + " is longer than the board's " + std::to_string(kMaxAnswerLength) +
+                      " characters: not a Kestrevane board?");
 }
 
 std::vector<std::string> Client::classes() {

@@ -36,9 +36,10 @@ public:
 
     // Sends `line` (without its line feed) and returns the answer (without its line feed).
     // Throws ClientError for a line the board cannot take as one command (a line feed in it,
-    // or more than kMaxLineLength characters), no answer within the timeout, an answer that is
-    // not text, and BoardStopped when the board went away or stopped: an unfinished line
-    // followed by silence is a fatal stop's message ("board stopped: MESSAGE (...)").
+    // or more than kMaxLineLength characters), no answer within the timeout (however much the
+    // device sends meanwhile), an answer that is not text or longer than kMaxAnswerLength, and
+    // BoardStopped when the board went away or stopped: an unfinished line followed by silence
+    // is a fatal stop's message ("board stopped: MESSAGE (...)").
     std::string call(const std::string& line);
 
     // One request to a virtual board's probe port (docs/probe.md), its answer. ClientError for
@@ -63,6 +64,7 @@ private:
     std::string read_answer(HostClock::time_point deadline);
     [[noreturn]] void throw_no_answer() const;
     [[noreturn]] void throw_not_text() const;
+    [[noreturn]] void throw_too_long() const;
 
     std::unique_ptr<Transport> transport_;
     ClientOptions options_;

@@ -19,6 +19,10 @@ constexpr std::size_t kLinePieceLength = 255;
 // its line feed to be answered a second time.
 constexpr std::size_t kMaxLineLength = kLinePieceLength - 1;
 
+// The longest answer the board sends: its result buffer of 256 bytes less the NUL. A longer
+// line is not from a Kestrevane board, and reading on would let a chattering device fill memory.
+constexpr std::size_t kMaxAnswerLength = 255;
+
 // Whether `baud`, a probe's "uart 0 baud" answer, is the console's rate: its divisors give a
 // rate close to kConsoleBaud, not exactly it.
 bool at_console_rate(const std::string& baud);

@@ -28,6 +28,9 @@ int wait_for(const int* fds, int count, short events, HostClock::time_point dead
         }
     }
     for (;;) {
+        // poll answers at once for a descriptor that always has data: without this a device
+        // that never stops sending would keep every wait going past its deadline.
+        if (HostClock::now() >= deadline) return -1;
         int ready = poll(polled.data(), polled.size(), milliseconds_until(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return -1;

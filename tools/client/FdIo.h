@@ -16,7 +16,8 @@ namespace kestrevane {
 void make_nonblocking(int fd);
 
 // Waits until one of `fds` (negative entries are skipped) can be read or has hung up; returns
-// the index of the first such descriptor, or -1 once `deadline` has passed.
+// the index of the first such descriptor, or -1 once `deadline` has passed (even when one is
+// ready then).
 int wait_readable(const int* fds, int count, HostClock::time_point deadline);
 
 // What can be read now: the bytes (empty when nothing is waiting), or no value at the end of

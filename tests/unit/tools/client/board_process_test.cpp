@@ -125,5 +125,33 @@ TEST(BoardProcess, WritingToABoardThatHasGoneIsAStopNotASignal) {
     }
 }
 
+TEST(BoardProcess, ADeviceThatNeverStopsTalkingCannotHoldACall) {
+    // Each floods its console or its standard error: the call must still end, with a clear
+    // error where there is no answer to give. Only the one that never answers waits out a
+    // (short) timeout; the others end on their own bytes, so a slow machine changes nothing.
+    struct Case {
+        const char* what;
+        std::string program;
+        double timeout;
+        std::string outcome;
+    } cases[] = {
+        {"one endless line", "read l; echo Base; read l; yes | tr -d '\\n'", 30,
+         "error: the answer from sh is longer than the board's 255 characters: not a Kestrevane board?"},
+        {"endless lines", "read l; echo Base; yes", 30, "y"},
+        {"endless complaints, no answer", "yes >&2", 0.5, "error: no answer from sh within 0.5 s"},
+    };
+    for (const Case& c : cases) {
+        std::string outcome;
+        try {
+            Client client(std::make_unique<BoardProcess>("/bin/sh", std::vector<std::string>{"-c", c.program}, kShutdownWait),
+                          ClientOptions{std::chrono::duration<double>(c.timeout)});
+            outcome = client.call("/led/read");
+        } catch (const ClientError& error) {
+            outcome = std::string("error: ") + error.what();
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
