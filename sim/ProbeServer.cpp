@@ -62,9 +62,12 @@ struct ProbeServer::Impl {
         if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path.c_str());
         listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener < 0) throw os_error("probe socket");
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            throw os_error("probe socket " + path);
-        }
+        // Only the user may connect: the probe drives pins and reads all console traffic. The
+        // mode comes from the umask at bind, so there is no moment with a wider one.
+        mode_t previous = ::umask(0177);
+        int bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::umask(previous);
+        if (bound != 0) throw os_error("probe socket " + path);
         if (::listen(listener, 8) != 0) throw os_error("probe socket listen");
         if (::pipe2(wake, O_CLOEXEC) != 0) throw os_error("probe wake pipe");
     }

@@ -69,5 +69,15 @@ TEST_F(ProbeServerTest, SocketGoesAwayWithTheServerAndAStaleOneIsReplaced) {
     EXPECT_EQ(client.line(), "running");
 }
 
+TEST_F(ProbeServerTest, OnlyTheUserMayConnectWhateverTheUmask) {
+    mode_t previous = ::umask(0);
+    sim::ProbeServer server(board, path);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(ProbeClient(path).connected());
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
