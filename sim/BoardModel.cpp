@@ -108,7 +108,7 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
 void Board::Model::top_up_console() {
     Uart& console = uarts[0];
     while (!console_queue.empty()) {
-        if (console.receiving() ? console.receive_full() : !console_routed_once) return;
+        if (console.receiving() ? console.paced_input_waits() : !console_routed_once) return;
         console.arrive(console_queue.front());
         console_queue.pop_front();
     }

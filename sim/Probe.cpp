@@ -75,9 +75,37 @@ std::string rest_after_words(const std::string& text, unsigned count) {
     return text.substr(at + 1);
 }
 
+struct FaultName {
+    const char* name;
+    LineFault fault;
+};
+
+constexpr FaultName kFaultNames[] = {
+    {"framing", LineFault::framing}, {"parity", LineFault::parity},   {"break", LineFault::brk},
+    {"lost", LineFault::lost},       {"noise", LineFault::noise},     {"overrun", LineFault::overrun},
+};
+
+constexpr const char* kFaultUsage = "error: usage: uart N fault framing|parity|break|lost|noise [BYTE]|overrun";
+constexpr unsigned long kNoiseByte = 0xFF;  // a glitch on the idle (high) line: a start bit, then ones
+
+// `uart N fault KIND [BYTE]`: w[3] is the kind, w[4] the noise byte.
+std::string answer_fault(Uart& uart, const std::vector<std::string>& w) {
+    if (w.size() < 4) return kFaultUsage;
+    for (const FaultName& entry : kFaultNames) {
+        if (w[3] != entry.name) continue;
+        std::optional<unsigned long> byte = kNoiseByte;
+        if (w.size() == 5 && entry.fault == LineFault::noise) byte = parse_decimal(w[4], 255);
+        else if (w.size() != 4) byte.reset();
+        if (!byte) return kFaultUsage;
+        uart.inject(entry.fault, static_cast<uint8_t>(*byte));
+        return "ok";
+    }
+    return kFaultUsage;
+}
+
 std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, const std::string& request) {
     auto index = parse_decimal(w.size() > 1 ? w[1] : "", board.uarts.size() - 1);
-    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent";
+    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent|fault KIND";
     Uart& uart = board.uarts[*index];
     if (w[2] == "baud" && w.size() == 3) return std::to_string(uart.baud());
     if (w[2] == "sent" && w.size() == 3) {
@@ -91,7 +119,8 @@ std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, 
         for (char c : *text) uart.arrive(static_cast<uint8_t>(c));
         return "ok";
     }
-    return "error: usage: uart N baud|send TEXT|sent";
+    if (w[2] == "fault") return answer_fault(uart, w);
+    return "error: usage: uart N baud|send TEXT|sent|fault KIND";
 }
 
 std::string answer_spi(Board::Model& board, const std::vector<std::string>& w) {

@@ -51,7 +51,7 @@ bool Uart::read(uint32_t offset, uint32_t& value) {
             value = 0;
         } else {
             check_divider();
-            value = received_.front();
+            value = received_.front().value;
             received_.pop_front();
         }
         return true;
@@ -99,7 +99,15 @@ bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
 // The transmitter sends at once, so it always has room.
 uint32_t Uart::line_status() {
     uint32_t status = LSR_THRE | LSR_TEMT;
-    if (!received_.empty()) status |= LSR_RDR;
+    if (!received_.empty()) {
+        status |= LSR_RDR;
+        for (const Received& byte : received_) {
+            if (byte.errors) status |= LSR_RXFE;
+        }
+        // Reading LSR clears the top byte's error flags, as on the chip.
+        status |= received_.front().errors;
+        received_.front().errors = 0;
+    }
     if (overrun_) status |= LSR_OE;
     overrun_ = false;
     empty_polls_ = received_.empty() ? empty_polls_ + 1 : 0;
@@ -120,12 +128,34 @@ bool Uart::receiving() const { return pins_.signal_routed(base_, ("RXD" + std::t
 bool Uart::transmitting() const { return pins_.signal_routed(base_, ("TXD" + std::to_string(index_)).c_str()); }
 
 void Uart::arrive(uint8_t byte) {
+    uint32_t errors = 0;
+    if (next_byte_fault_) {
+        LineFault fault = *next_byte_fault_;
+        next_byte_fault_.reset();
+        if (fault == LineFault::lost) return;
+        if (fault == LineFault::framing) errors = LSR_FE;
+        if (fault == LineFault::parity && (lcr_ & LCR_PARITY_ENABLE)) errors = LSR_PE;
+    }
+    enter(byte, errors);
+}
+
+void Uart::enter(uint8_t byte, uint32_t errors) {
     if (!receiving()) return;
     if (receive_full()) {
         overrun_ = true;
+        overrun_armed_ = false;
         return;
     }
-    received_.push_back(byte);
+    received_.push_back({byte, errors});
+}
+
+void Uart::inject(LineFault fault, uint8_t noise_byte) {
+    switch (fault) {
+    case LineFault::overrun: overrun_armed_ = true; return;
+    case LineFault::brk: enter(0, LSR_BI | LSR_FE); return;
+    case LineFault::noise: enter(noise_byte, 0); return;
+    default: next_byte_fault_ = fault; return;
+    }
 }
 
 // The divider's output is undefined outside these rules, so a byte carried at such a setting

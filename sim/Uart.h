@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "chip/lpc1768.h"
@@ -18,6 +19,16 @@
 #include "sim/SystemControl.h"
 
 namespace sim {
+
+// What can go wrong on the wire between the far end and the receive pin.
+enum class LineFault {
+    framing,  // the next byte arrives with a bad stop bit: kept, flagged FE
+    parity,   // the next byte arrives with the wrong parity bit: flagged PE if parity is checked
+    lost,     // the next byte never arrives (its start bit drowned)
+    overrun,  // the next bytes arrive faster than the FIFO drains, until one finds it full
+    brk,      // at once: the line held low for a whole character; a zero byte flagged BI and FE
+    noise,    // at once: a byte that nobody sent
+};
 
 class Uart : public Peripheral {
 public:
@@ -38,15 +49,26 @@ public:
     uint32_t baud() const;
     bool receiving() const;  // the receive pin carries this UART's function
     bool receive_full() const { return received_.size() >= receive_depth(); }
+    // The far end waits for room (the console's host) unless an overrun is on its way.
+    bool paced_input_waits() const { return receive_full() && !overrun_armed_; }
     bool receive_empty() const { return received_.empty(); }
     // A byte arriving on the receive pin: lost when the pin is not routed; sets the
     // overrun flag when the FIFO is full.
     void arrive(uint8_t byte);
+    // Framing, parity, lost and overrun wait for the next byte to arrive; break and noise
+    // (with `noise_byte`) arrive at once.
+    void inject(LineFault fault, uint8_t noise_byte);
     bool polling_idle() const { return empty_polls_ > kIdlePollReads; }
     std::vector<SentByte> take_sent();
 
 private:
+    struct Received {
+        uint8_t value;
+        uint32_t errors;  // LSR_PE, LSR_FE, LSR_BI: shown by LSR while the byte is at the top
+    };
+
     unsigned receive_depth() const;
+    void enter(uint8_t byte, uint32_t errors);
     bool transmitting() const;
     void transmit(uint8_t byte);
     void check_divider();
@@ -62,8 +84,10 @@ private:
     uint32_t dll_ = lpc1768::UART_DLL_RESET, dlm_ = 0, ier_ = 0, lcr_ = 0, fcr_ = 0;
     uint32_t fdr_ = lpc1768::UART_FDR_RESET, ter_ = lpc1768::UART_TER_RESET;
     bool overrun_ = false;
+    bool overrun_armed_ = false;
+    std::optional<LineFault> next_byte_fault_;
     unsigned empty_polls_ = 0;
-    std::deque<uint8_t> received_;
+    std::deque<Received> received_;
     std::deque<SentByte> sent_;
     std::function<void(uint8_t)> on_transmit_;
 };

@@ -82,6 +82,70 @@ TEST_F(UartTest, ReceiveFifoKeepsSixteenBytesAndFlagsOverrun) {
     EXPECT_EQ(drain(), "0123456789abcdef");
 }
 
+// Each fault of the wire, then "ab" from the far end: what the receiver holds and the error
+// flags LSR shows for each byte as it reaches the top of the FIFO (then cleared by that read).
+TEST_F(UartTest, LineFaultsReachTheReceiverAsOnTheChip) {
+    struct Case {
+        const char* fault;
+        std::string received;
+        std::vector<uint32_t> errors;  // per byte: LSR's PE, FE and BI at its first look
+    } cases[] = {
+        {"framing", "ab", {LSR_FE, 0}},
+        {"parity", "ab", {0, 0}},  // 8N1: no parity bit is checked
+        {"break", std::string("\0ab", 3), {LSR_BI | LSR_FE, 0, 0}},
+        {"lost", "b", {0}},
+        {"noise", "\xFF" "ab", {0, 0, 0}},
+        {"noise 10", "\nab", {0, 0, 0}},
+    };
+    constexpr uint32_t kErrors = LSR_PE | LSR_FE | LSR_BI;
+    for (const Case& c : cases) {
+        ASSERT_EQ(probe(std::string("uart 0 fault ") + c.fault), "ok") << c.fault;
+        probe("uart 0 send ab");
+        std::string received;
+        std::vector<uint32_t> errors;
+        for (uint32_t status; (status = lsr()) & LSR_RDR;) {
+            errors.push_back(status & kErrors);
+            EXPECT_EQ(bool(status & LSR_RXFE), (status & kErrors) != 0) << c.fault;
+            EXPECT_EQ(lsr() & kErrors, 0u) << c.fault << ": a second look shows no error";
+            received += static_cast<char>(r32(UART0_BASE + UART_RBR));
+        }
+        EXPECT_EQ(received, c.received) << c.fault;
+        EXPECT_EQ(errors, c.errors) << c.fault;
+    }
+}
+
+TEST_F(UartTest, ParityErrorsAreFlaggedOnlyWhenParityIsChecked) {
+    w32(UART0_BASE + UART_LCR, LCR_WLS_8BIT | LCR_PARITY_ENABLE);
+    probe("uart 0 fault parity");
+    probe("uart 0 send a");
+    EXPECT_EQ(lsr() & (LSR_PE | LSR_RXFE), LSR_PE | LSR_RXFE);
+    EXPECT_EQ(drain(), "a");
+}
+
+TEST_F(UartTest, AnOverrunLetsTheConsoleOutrunTheFifoOnce) {
+    probe("uart 0 fault overrun");
+    // 0 to f fill the FIFO and X finds it full, all before the firmware's next look; then the
+    // typing waits for room again, so Y and Z are kept.
+    std::thread host([&] { type("0123456789abcdefXYZ"); });
+    uint32_t status = 0;
+    for (int polls = 0; !(status & LSR_RDR) && polls < 100000; ++polls) status = lsr();
+    EXPECT_TRUE(status & LSR_OE);
+    std::string got;
+    for (int polls = 0; got.size() < 18 && polls < 100000; ++polls) {
+        if (lsr() & LSR_RDR) got += static_cast<char>(r32(UART0_BASE + UART_RBR));
+    }
+    EXPECT_EQ(got, "0123456789abcdefYZ");
+    board.halt(0, "");  // releases the typing thread if the bytes were not taken
+    host.join();
+}
+
+TEST_F(UartTest, FaultRequestsAreChecked) {
+    for (const char* request : {"uart 0 fault", "uart 0 fault flood", "uart 0 fault noise 256", "uart 0 fault lost 1",
+                                "uart 4 fault lost"}) {
+        EXPECT_EQ(probe(request).rfind("error: usage: uart N", 0), 0u) << request;
+    }
+}
+
 TEST_F(UartTest, WithoutFifosTheReceiverHoldsOneByte) {
     w32(UART0_BASE + UART_FCR, 0);
     probe("uart 0 send ab");
