@@ -142,15 +142,18 @@ uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
 std::string Board::probe(const std::string& request) {
     std::function<uint64_t()> counter;
     std::function<HeapMark()> heap_reader;
+    std::function<StackMark()> stack_reader;
     {
         std::lock_guard<std::mutex> lock(model_->mutex);
         counter = model_->instruction_counter;
         heap_reader = model_->heap_reader;
+        stack_reader = model_->stack_reader;
     }
     // Read outside the lock: the emulator's readers may wait for its own CPU thread.
     EngineReadings readings;
     if (counter && request == "instructions") readings.instructions = counter();
     if (heap_reader && request == "heap") readings.heap = heap_reader();
+    if (stack_reader && request == "stack") readings.stack = stack_reader();
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
         std::string answer = answer_probe(*model_, request, readings);
         model_->changed.notify_all();
@@ -229,6 +232,11 @@ std::string Board::halt_report() const {
 void Board::set_instruction_counter(std::function<uint64_t()> counter) {
     std::lock_guard<std::mutex> lock(model_->mutex);
     model_->instruction_counter = std::move(counter);
+}
+
+void Board::set_stack_reader(std::function<StackMark()> reader) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->stack_reader = std::move(reader);
 }
 
 void Board::set_heap_reader(std::function<HeapMark()> reader) {

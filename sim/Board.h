@@ -28,6 +28,14 @@ struct HeapMark {
     std::string error;  // empty when the figures hold
 };
 
+// The firmware's stack as an engine reads it from the image's RAM: the deepest use since reset
+// (the painted words that no longer hold the paint) and the size of its region, or why not.
+struct StackMark {
+    uint32_t deepest = 0;
+    uint32_t size = 0;
+    std::string error;  // empty when the figures hold
+};
+
 // A byte a UART sent, with the baud rate it left at.
 struct SentByte {
     uint8_t value;
@@ -97,6 +105,8 @@ public:
     void set_instruction_counter(std::function<uint64_t()> counter);
     // Heap reader for the probe's `heap` (kestrevane-emu); unset: "error: not measured".
     void set_heap_reader(std::function<HeapMark()> reader);
+    // Stack reader for the probe's `stack` (kestrevane-emu); unset: "error: not measured".
+    void set_stack_reader(std::function<StackMark()> reader);
 
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
     // record the probe's `uart N sent` takes.

@@ -104,6 +104,7 @@ struct Board::Model {
     Sink<void(PinIndex, bool)> pin_sink;
     std::function<uint64_t()> instruction_counter;
     std::function<HeapMark()> heap_reader;
+    std::function<StackMark()> stack_reader;
 
     // One register access of the firmware or a debugger (`value` in or out): null when it
     // holds, else why the chip would refuse it. `block`: the block at the address.
@@ -131,6 +132,7 @@ struct Board::Model {
 struct EngineReadings {
     std::optional<uint64_t> instructions;
     std::optional<HeapMark> heap;
+    std::optional<StackMark> stack;
 };
 
 // The probe's text contract over a locked board.

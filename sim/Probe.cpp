@@ -13,8 +13,8 @@ namespace {
 // One line, as every answer is; docs/probe.md says what each request answers.
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
-    "uart N baud; uart N send TEXT; uart N sent; spi N reply HEX...; spi N log; time; "
-    "time advance US; state; instructions; heap; help";
+    "uart N baud; uart N send TEXT; uart N sent; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
+    "spi N reply HEX...; spi N log; time; time advance US; state; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -180,6 +180,13 @@ std::string heap_answer(const std::optional<HeapMark>& heap) {
     return text;
 }
 
+// "1480 8192": the deepest use and the region's size, in bytes.
+std::string stack_answer(const std::optional<StackMark>& stack) {
+    if (!stack) return "error: not measured";
+    if (!stack->error.empty()) return "error: " + stack->error;
+    return std::to_string(stack->deepest) + " " + std::to_string(stack->size);
+}
+
 }  // namespace
 
 std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings) {
@@ -210,6 +217,7 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
         return readings.instructions ? std::to_string(*readings.instructions) : "error: not counted";
     }
     if (verb == "heap") return heap_answer(readings.heap);
+    if (verb == "stack") return stack_answer(readings.stack);
     return "error: unknown request " + verb + " (help lists the requests)";
 }
 

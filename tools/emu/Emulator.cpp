@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -49,6 +50,10 @@ constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
 constexpr const char* kHeapBreakSymbol = "kv_heap_break";
 constexpr const char* kHeapStartSymbol = "__heap_start";
 constexpr const char* kHeapLocalEndSymbol = "kv_heap_local_end";
+// The stack's region and the pattern its free words were painted with (targets/lpc1768/boot).
+constexpr const char* kStackLimitSymbol = "__stack_limit";
+constexpr const char* kStackTopSymbol = "__stack_top";
+constexpr const char* kStackPaintSymbol = "__stack_paint";  // its value is the pattern
 
 std::string hex(uint64_t value) {
     char text[16];
@@ -107,6 +112,10 @@ struct Emulator::Cpu {
     // (count in the low 16 bits, size above; 0 until first seen): a block's count is known
     // from its first run on, without a search.
     std::vector<uint32_t> flash_block_counts;
+    // The stack's region and the pattern of its free words; the limit is 0 without those symbols.
+    std::atomic<uint32_t> stack_limit{0};
+    std::atomic<uint32_t> stack_top{0};
+    std::atomic<uint32_t> stack_paint{0};
     Emulator::BlockObserver block_observer;
     Emulator::AccessObserver access_observer;
 
@@ -176,6 +185,28 @@ struct Emulator::Cpu {
             return mark;
         }
         mark.bytes_in_use = mark.break_address - start;
+        return mark;
+    }
+
+    sim::StackMark stack_mark() {
+        sim::StackMark mark;
+        const uint32_t limit = stack_limit.load();
+        if (limit == 0) {
+            mark.error = "the image names no painted stack (a .bin has no symbols)";
+            return mark;
+        }
+        // Like the heap's break, read from the probe's thread: stale by a few words at most.
+        std::vector<uint8_t> region(stack_top.load() - limit);
+        uint8_t paint[4];
+        image::store_le32(paint, stack_paint.load());
+        if (uc_mem_read(uc, limit, region.data(), region.size()) != UC_ERR_OK) {
+            mark.error = "the stack's region is not in RAM";
+            return mark;
+        }
+        std::size_t untouched = 0;
+        while (untouched + 4 <= region.size() && std::memcmp(&region[untouched], paint, 4) == 0) untouched += 4;
+        mark.size = static_cast<uint32_t>(region.size());
+        mark.deepest = static_cast<uint32_t>(region.size() - untouched);
         return mark;
     }
 
@@ -322,11 +353,13 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
                         0),
             "access hook");
     board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
+    board.set_stack_reader([&cpu] { return cpu.stack_mark(); });
 }
 
 Emulator::~Emulator() {
     cpu_->board.set_instruction_counter(nullptr);
     cpu_->board.set_heap_reader(nullptr);
+    cpu_->board.set_stack_reader(nullptr);
     uc_close(cpu_->uc);
 }
 
@@ -379,6 +412,14 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
         cpu_->heap_start = *heap_start;
         cpu_->heap_break_at = *heap_break_at;
         cpu_->heap_local_end_at = elf_symbol(file, kHeapLocalEndSymbol).value_or(0);
+    }
+    const auto stack_limit = elf_symbol(file, kStackLimitSymbol);
+    const auto stack_top = elf_symbol(file, kStackTopSymbol);
+    const auto stack_paint = elf_symbol(file, kStackPaintSymbol);
+    if (stack_limit && stack_top && stack_paint && *stack_limit < *stack_top) {
+        cpu_->stack_top = *stack_top;
+        cpu_->stack_paint = *stack_paint;
+        cpu_->stack_limit = *stack_limit;
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);

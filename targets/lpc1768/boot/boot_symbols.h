@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 extern uint32_t __stack_top[];
+extern uint32_t __stack_limit[];
+extern char __stack_paint[]; /* its address is the pattern itself */
 extern uint32_t __data_start[];
 extern uint32_t __data_end[];
 extern const uint32_t __data_load[];

@@ -8,10 +8,6 @@
 #include "hal/platform_exit.h"
 #include "targets/lpc1768/boot/boot_symbols.h"
 
-/* The heap stops this far below the stack pointer of the growing call: later calls reach
- * deeper than the allocation did, and their frames must not land on heap data. */
-enum { kStackReserveBytes = 1024 };
-
 /* The program break. External, so a debugger or the emulator finds it by name in the symbol
  * table and reads the heap's high-water mark from RAM. */
 char* kv_heap_break = __heap_start;
@@ -19,18 +15,13 @@ char* kv_heap_break = __heap_start;
  * break it gives the bytes the heap holds. */
 char* kv_heap_local_end = NULL;
 
-static char* current_stack_pointer(void) {
-    char* sp;
-    __asm__ volatile("mov %0, sp" : "=r"(sp));
-    return sp;
-}
-
 static int fits_below(ptrdiff_t increment, const char* limit) {
     return increment <= limit - kv_heap_break;
 }
 
 void* _sbrk(ptrdiff_t increment) {
-    if (kv_heap_local_end == NULL && !fits_below(increment, current_stack_pointer() - kStackReserveBytes)) {
+    /* The local piece ends at the stack's region, never in it (lpc1768.ld). */
+    if (kv_heap_local_end == NULL && !fits_below(increment, (char*)__stack_limit)) {
         kv_heap_local_end = kv_heap_break;
         kv_heap_break = __ahb_sram_start;
     }

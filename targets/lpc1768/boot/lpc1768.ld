@@ -14,6 +14,14 @@ ENTRY(Reset_Handler)
 __stack_top = ORIGIN(RAM) + LENGTH(RAM);
 __ahb_sram_start = ORIGIN(AHB_SRAM);
 __ahb_sram_end = ORIGIN(AHB_SRAM) + LENGTH(AHB_SRAM);
+/* The stack has a fixed region at the top of the local SRAM; the heap stops below it. The
+ * deepest use measured (the probe's `stack` on kestrevane-emu) is 1760 bytes, by /Serial/new:
+ * the region leaves more than four times that. */
+__stack_size = 8K;
+__stack_limit = __stack_top - __stack_size;
+/* The pattern of the stack's free words (boot/stack_paint.c); a symbol, so that the emulator
+ * and a debugger read it from the image. */
+__stack_paint = 0xA5C35AC3;
 
 SECTIONS
 {
@@ -84,6 +92,7 @@ SECTIONS
     } > RAM
 
     __heap_start = __bss_end;
+    ASSERT(__heap_start <= __stack_limit, "the static data reach into the stack's region")
 
     /DISCARD/ :
     {

@@ -1,5 +1,6 @@
-/* From reset to main, in this order: the clock set-up, the data copy and zero fill, the standard
- * streams, the C library's and the program's static constructors (this builds the console), then main. */
+/* From reset to main, in this order: the stack paint, the clock set-up, the data copy and zero
+ * fill, the standard streams, the C library's and the program's static constructors (this builds
+ * the console), then main. */
 
 #include "targets/lpc1768/boot/reset.h"
 
@@ -7,6 +8,7 @@
 
 #include "hal/platform_exit.h"
 #include "targets/lpc1768/boot/boot_symbols.h"
+#include "targets/lpc1768/boot/stack_paint.h"
 #include "targets/lpc1768/system_clock.h"
 
 int main(void);
@@ -33,6 +35,7 @@ static void zero_fill_bss(void) {
 }
 
 void Reset_Handler(void) {
+    paint_stack();
     SystemInit();
     copy_initialised_data();
     zero_fill_bss();
