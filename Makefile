@@ -74,10 +74,14 @@ fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ) $(SECONDS)
 
 # 100 000 generated lines through kestrevane-sim and kestrevane-emu in step: every answer and
-# probe reading must agree, and the image's heap high-water mark after the last line must be the
-# one after line 1000 (both are shown).
+# probe reading must agree, and the image's heap high-water mark after the last line must be no
+# higher than after line 1000 (both are shown, with the stack's deepest use). Then a million
+# lines of objects made and deleted one by one (up to 200 alive, names of 1 to 31 characters):
+# the mark after the last line no higher than after line 100 000, so fragmentation is bounded.
 soak: build
 	$(BUILD)/host/tests/soak/kestrevane-soak --lines 100000 --seed 7 --steady-heap \
+	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
+	$(BUILD)/host/tests/soak/kestrevane-soak --lines 1000000 --seed 7 --churn --steady-heap --heap-mark-at 100000 \
 	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
 # The firmware image a user flashes, run in the CPU emulator on the virtual board. The build

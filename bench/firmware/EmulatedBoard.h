@@ -38,6 +38,7 @@ public:
     // the console again, or the halt.
     Exchange exchange(const std::string& line);
     int halt_status() const { return board_.halt_status(); }
+    std::string probe(const std::string& request) { return board_.probe(request); }
 
 private:
     struct Mark {

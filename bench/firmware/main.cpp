@@ -134,6 +134,8 @@ bool command_table(const std::vector<uint8_t>& image) {
     }
     print_row(std::string("`") + kLookupLine + "` behind " + std::to_string(kObjectsInFront) + " more objects", kLookupLine,
               behind);
+    // The stack's paint shows the deepest use since reset: start-up and every command above.
+    std::printf("\nStack, deepest use and region (bytes): %s\n", board.probe("stack").c_str());
     return true;
 }
 

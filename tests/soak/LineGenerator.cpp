@@ -1,5 +1,7 @@
 #include "tests/soak/LineGenerator.h"
 
+#include <algorithm>
+
 namespace soak {
 namespace {
 
@@ -27,7 +29,8 @@ constexpr std::size_t kLongNameLength = 40;
 
 }  // namespace
 
-LineGenerator::LineGenerator(std::uint32_t seed, bool fatal_stops) : random_(seed), fatal_stops_(fatal_stops) {}
+LineGenerator::LineGenerator(std::uint32_t seed, bool fatal_stops, Mix mix)
+    : random_(seed), fatal_stops_(fatal_stops), mix_(mix) {}
 
 std::string LineGenerator::name() {
     switch (below(10)) {
@@ -109,7 +112,60 @@ Step LineGenerator::clear() {
     return {Step::console_line, "/Base/clear"};
 }
 
+// A name of a random length (or `length`) in lower-case letters that no live object has.
+std::string LineGenerator::churn_name(std::size_t length) {
+    if (length == 0) length = static_cast<std::size_t>(below(static_cast<int>(kLongestChurnName))) + 1;
+    for (;;) {
+        std::string name;
+        while (name.size() < length) name += static_cast<char>('a' + below(26));
+        if (std::find(live_.begin(), live_.end(), name) == live_.end()) return name;
+    }
+}
+
+// The churn opens with the most objects it ever holds, of the largest kind (a digital pin:
+// 76 bytes with a name of 31 characters), then clears them: from there on the heap's
+// high-water mark only grows if freed memory cannot be used again.
+Step LineGenerator::churn_next() {
+    if (opening_lines_ < kMostLiveObjects) {
+        ++opening_lines_;
+        live_.push_back(churn_name(kLongestChurnName));
+        return {Step::console_line, "/DigitalInOut/new LED1 " + live_.back()};
+    }
+    if (opening_lines_ == kMostLiveObjects) {
+        ++opening_lines_;
+        live_.clear();
+        return {Step::console_line, "/Base/clear"};
+    }
+    const int roll = below(1000);
+    if (roll < 1) {
+        live_.clear();
+        return {Step::console_line, "/Base/clear"};
+    }
+    const bool full = live_.size() >= static_cast<std::size_t>(kMostLiveObjects);
+    if (!live_.empty() && (full || roll < 300)) {
+        const std::size_t at = static_cast<std::size_t>(below(static_cast<int>(live_.size())));
+        const std::string name = live_[at];
+        live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(at));
+        return {Step::console_line, "/" + name + "/delete"};
+    }
+    if (live_.empty() || roll < 620) {
+        live_.push_back(churn_name());
+        const std::string& name = live_.back();
+        switch (below(6)) {
+        case 0: return {Step::console_line, "/DigitalOut/new " + pin() + " " + name};
+        case 1: return {Step::console_line, "/DigitalIn/new " + pin() + " " + name};
+        case 2: return {Step::console_line, "/Timer/new " + name};
+        case 3: return {Step::console_line, std::string("/AnalogIn/new ") + pick({"p15", "p16", "p17", "p19", "p20"}) + " " + name};
+        case 4: return {Step::console_line, std::string("/PwmOut/new ") + pick({"p21", "p22", "p23", "p24"}) + " " + name};
+        default: return {Step::console_line, "/DigitalInOut/new " + pin() + " " + name};
+        }
+    }
+    const std::string& name = live_[static_cast<std::size_t>(below(static_cast<int>(live_.size())))];
+    return {Step::console_line, "/" + name + "/" + pick({"read", "write 1", "read 0", "nosuch", "write 0.5"})};
+}
+
 Step LineGenerator::next() {
+    if (mix_ == Mix::churn) return churn_next();
     if (opening_lines_ < kOpeningLines) return {Step::console_line, opening_line()};
     // A getc only on a port that has just been made and sent one byte.
     switch (pending_step_) {

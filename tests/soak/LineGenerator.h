@@ -12,8 +12,16 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace soak {
+
+// What the stream is made of. `churn` is for long runs: objects made and deleted one by one,
+// under names of every length a command can reach (1 to 31 characters), at most
+// kMostLiveObjects alive at a time and a clear now and then, among reads and writes of them.
+enum class Mix { mixed, churn };
+constexpr int kMostLiveObjects = 200;
+constexpr std::size_t kLongestChurnName = 31;
 
 struct Step {
     enum Kind { console_line, probe_request } kind;
@@ -24,11 +32,13 @@ class LineGenerator {
 public:
     // With `fatal_stops`, now and then a line that stops the board (a pin without the needed
     // function, an impossible SPI rate).
-    LineGenerator(std::uint32_t seed, bool fatal_stops);
+    LineGenerator(std::uint32_t seed, bool fatal_stops, Mix mix = Mix::mixed);
 
     Step next();
 
 private:
+    Step churn_next();
+    std::string churn_name(std::size_t length = 0);
     std::string opening_line();
     Step clear();
     std::string create();
@@ -46,6 +56,8 @@ private:
     int pending_step_ = 0;
     int creates_since_clear_ = 0;
     int opening_lines_ = 0;
+    Mix mix_;
+    std::vector<std::string> live_;  // churn: the names of the objects alive, oldest first
 };
 
 }  // namespace soak

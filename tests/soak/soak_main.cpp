@@ -1,10 +1,13 @@
 // kestrevane-soak: a generated stream of console lines through one or two engines in step.
 // With two, every answer (generated names read as obj%08X) and the probe readings at fixed
 // points must agree. A board that stops is restarted, as a reset would. An engine that
-// measures its heap (kestrevane-emu) reports the image's high-water mark after line 1000 and
-// after the last line; with --steady-heap the two must be equal.
+// measures its heap and stack (kestrevane-emu) reports the image's heap high-water mark after
+// line 1000 (or --heap-mark-at) and after the last line, and the stack's deepest use; with
+// --steady-heap the last mark must be no higher than the first. --churn streams objects made and
+// deleted one by one under names of every length instead of the mixed lines (for long runs).
 //
-//   kestrevane-soak --lines N [--seed S] [--fatal-stops] [--steady-heap] --engine CMD [--engine CMD]
+//   kestrevane-soak --lines N [--seed S] [--fatal-stops] [--steady-heap] [--churn] [--heap-mark-at L]
+//                   --engine CMD [--engine CMD]
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +29,6 @@ namespace {
 
 constexpr int kLinesBetweenReadings = 250;
 constexpr std::chrono::seconds kStallLimit{20};
-constexpr long kFirstHeapMark = 1000;
 
 const char* const kReadings[] = {"dac",          "pwm",          "lcd",          "level LED1", "level LED2",
                                  "level LED3",   "level LED4",   "level p21",    "function p21", "uart 1 sent",
@@ -38,6 +40,8 @@ struct Options {
     unsigned seed = 1;
     bool fatal_stops = false;
     bool steady_heap = false;
+    bool churn = false;
+    long first_heap_mark = 1000;
     std::vector<std::string> engines;
 };
 
@@ -51,7 +55,11 @@ Options parse(int argc, char** argv) {
     app.add_option("--lines", options.lines, "how many lines")->required()->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "the generator's seed (default 1)");
     app.add_flag("--fatal-stops", options.fatal_stops, "lines that stop the board too (it is started again)");
-    app.add_flag("--steady-heap", options.steady_heap, "fail when the heap's high-water mark grows after line 1000");
+    app.add_flag("--steady-heap", options.steady_heap,
+                 "fail when the heap's high-water mark after the last line is above the first mark's");
+    app.add_flag("--churn", options.churn, "objects made and deleted one by one instead of mixed lines (long runs)");
+    app.add_option("--heap-mark-at", options.first_heap_mark, "the line after which the first heap mark is taken (default 1000)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--engine", options.engines, "an engine's command line; once or twice")
         ->required()
         ->expected(1, 2)
@@ -92,7 +100,10 @@ std::string joined(const std::vector<std::string>& answers) {
 
 class Soak {
 public:
-    explicit Soak(const Options& options) : options_(options), lines_(options.seed, options.fatal_stops) {
+    explicit Soak(const Options& options)
+        : options_(options),
+          lines_(options.seed, options.fatal_stops, options.churn ? soak::Mix::churn : soak::Mix::mixed),
+          first_mark_line_(std::min(options.first_heap_mark, options.lines)) {
         for (const std::string& engine : options.engines) runs_.push_back(std::make_unique<soak::EngineRun>(engine, kStallLimit));
     }
 
@@ -111,9 +122,10 @@ public:
                 return false;
             }
             if (typed % kLinesBetweenReadings == 0 && !readings(typed)) return false;
-            if (typed == std::min(kFirstHeapMark, options_.lines)) first_marks_ = heap_marks();
+            if (typed == first_mark_line_) first_marks_ = heap_marks();
         }
         last_marks_ = heap_marks();
+        for (const auto& run : runs_) stacks_.push_back(run->probe("stack"));
         return heap_steady();
     }
 
@@ -124,9 +136,13 @@ public:
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             if (last_marks_.empty() || !last_marks_[i].measured()) continue;
             std::printf("soak: %s heap high-water %s after line %ld, %s after line %ld%s\n", runs_[i]->name().c_str(),
-                        first_marks_[i].answer.c_str(), std::min(kFirstHeapMark, options_.lines),
-                        last_marks_[i].answer.c_str(), options_.lines,
+                        first_marks_[i].answer.c_str(), first_mark_line_, last_marks_[i].answer.c_str(), options_.lines,
                         first_marks_[i].restarts != last_marks_[i].restarts ? " (restarted in between)" : "");
+        }
+        for (std::size_t i = 0; i < stacks_.size(); ++i) {
+            if (stacks_[i].rfind("error:", 0) == 0) continue;
+            std::printf("soak: %s stack deepest use and region %s bytes (since its last start)\n",
+                        runs_[i]->name().c_str(), stacks_[i].c_str());
         }
     }
 
@@ -151,6 +167,8 @@ private:
         std::string answer;
         int restarts;
         bool measured() const { return answer.rfind("error:", 0) != 0; }
+        // The bytes in use of "0x10001A30 4656".
+        long bytes() const { return std::atol(answer.c_str() + answer.find(' ') + 1); }
     };
 
     std::vector<HeapMark> heap_marks() {
@@ -159,8 +177,9 @@ private:
         return marks;
     }
 
-    // With --steady-heap: the mark after the last line is the one after line 1000. A steady
-    // mix of lines reaches its high-water early; a mark that still grows is a leak.
+    // With --steady-heap: the mark after the last line is no higher than the first one. A steady
+    // mix of lines reaches its high-water early; a mark that still grows is a leak or a heap
+    // that fragments without bound.
     bool heap_steady() const {
         if (!options_.steady_heap) return true;
         bool steady = true;
@@ -172,9 +191,9 @@ private:
                 std::fprintf(stderr, "%s restarted between the heap marks: they cannot be compared\n",
                              runs_[i]->name().c_str());
                 steady = false;
-            } else if (first.answer != last.answer) {
+            } else if (last.bytes() > first.bytes()) {
                 std::fprintf(stderr, "%s heap grew: %s after line %ld, %s after line %ld\n", runs_[i]->name().c_str(),
-                             first.answer.c_str(), kFirstHeapMark, last.answer.c_str(), options_.lines);
+                             first.answer.c_str(), first_mark_line_, last.answer.c_str(), options_.lines);
                 steady = false;
             }
         }
@@ -197,6 +216,8 @@ private:
     int differences_ = 0;
     std::vector<HeapMark> first_marks_;
     std::vector<HeapMark> last_marks_;
+    std::vector<std::string> stacks_;
+    long first_mark_line_;
 };
 
 }  // namespace

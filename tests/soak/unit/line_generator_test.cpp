@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,48 @@ TEST(LineGeneratorTest, StreamsKeepTheRulesTheSoakReliesOn) {
         EXPECT_EQ(most_creates, opening_creates) << c.seed;
         EXPECT_EQ(fatal_lines > 0, c.fatal_stops) << c.seed;
     }
+}
+
+// The churn: every delete names a live object, names come in every reachable length, and the
+// opening holds the most objects the stream ever has alive.
+TEST(LineGeneratorTest, TheChurnDeletesLiveObjectsOneByOneUnderNamesOfEveryLength) {
+    soak::LineGenerator generator(7, false, soak::Mix::churn);
+    std::vector<std::string> live;
+    std::vector<bool> lengths(soak::kLongestChurnName + 1, false);
+    std::size_t most_alive = 0, most_after_opening = 0;
+    int deletes = 0, clears = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const soak::Step step = generator.next();
+        ASSERT_EQ(step.kind, soak::Step::console_line);
+        const std::string& line = step.text;
+        const std::size_t blank = line.rfind(' ');
+        if (line == "/Base/clear") {
+            live.clear();
+            ++clears;
+        } else if (line.find("/new ") != std::string::npos) {
+            const std::string name = line.substr(blank + 1);
+            ASSERT_LE(name.size(), soak::kLongestChurnName) << line;
+            EXPECT_EQ(std::count(live.begin(), live.end(), name), 0) << "a name used twice: " << line;
+            lengths[name.size()] = true;
+            live.push_back(name);
+        } else if (line.size() > 7 && line.compare(line.size() - 7, 7, "/delete") == 0) {
+            const std::string name = line.substr(1, line.size() - 8);
+            auto found = std::find(live.begin(), live.end(), name);
+            ASSERT_NE(found, live.end()) << "a delete of no live object: " << line;
+            live.erase(found);
+            ++deletes;
+        } else {
+            const std::string name = line.substr(1, line.find('/', 1) - 1);
+            EXPECT_NE(std::find(live.begin(), live.end(), name), live.end()) << line;
+        }
+        most_alive = std::max(most_alive, live.size());
+        if (i > soak::kMostLiveObjects) most_after_opening = std::max(most_after_opening, live.size());
+    }
+    EXPECT_EQ(most_alive, static_cast<std::size_t>(soak::kMostLiveObjects));
+    EXPECT_LE(most_after_opening, most_alive);
+    EXPECT_EQ(std::count(lengths.begin() + 1, lengths.end(), true), static_cast<long>(soak::kLongestChurnName));
+    EXPECT_GT(deletes, 40000);
+    EXPECT_GT(clears, 50);
 }
 
 }  // namespace
