@@ -70,8 +70,11 @@ fuzz-build: deps
 	      -DKV_FUZZ=ON -DKV_BIN_DIR=$(FUZZ)/bin >/dev/null
 	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs fuzz_client_framing
 
-fuzz: fuzz-build
+# Then the grown corpus of command lines through both engines, compared line by line.
+fuzz: fuzz-build build
 	fuzz/run.sh $(FUZZ) $(SECONDS)
+	$(BUILD)/host/tests/soak/kestrevane-replay --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)" \
+	    fuzz/corpus/rpc_lines/* $(FUZZ)/corpus/rpc_lines/*
 
 # 100 000 generated lines through kestrevane-sim and kestrevane-emu in step: every answer and
 # probe reading must agree, and the image's heap high-water mark after the last line must be no
