@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/board_process.h"
+#include "tests/e2e/e2e_fixture.h"
 
-namespace e2e {
+namespace kestrevane::testing {
 namespace {
 
 constexpr const char* kListing =
@@ -36,7 +36,7 @@ const ConsoleFault kConsoleFaults[] = {
     {"overrun", "/led/write      1\n", {""}, "0"},
 };
 
-class ConsoleFaultTest : public BoardTest, public ::testing::WithParamInterface<ConsoleFault> {};
+class ConsoleFaultTest : public EngineTest, public ::testing::WithParamInterface<ConsoleFault> {};
 
 TEST_P(ConsoleFaultTest, TheHitLineGetsTheAnswerOfWhatArrivedAndTheNextLineIsAnsweredRight) {
     const ConsoleFault& c = GetParam();
@@ -84,7 +84,7 @@ const FarEnd kFarEnds[] = {{1, "p13", "p14"}, {2, "p28", "p27"}, {3, "p9", "p10"
 
 void PrintTo(const FarEnd& end, std::ostream* out) { *out << "UART" << end.uart; }
 
-class FarEndFaultTest : public BoardTest, public ::testing::WithParamInterface<FarEnd> {
+class FarEndFaultTest : public EngineTest, public ::testing::WithParamInterface<FarEnd> {
 protected:
     // Takes every byte the port holds with getc, while readable says there is one.
     std::string take_all() {
@@ -120,4 +120,4 @@ INSTANTIATE_TEST_SUITE_P(Uarts, FarEndFaultTest, ::testing::ValuesIn(kFarEnds),
                          [](const auto& info) { return "UART" + std::to_string(info.param.uart); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace kestrevane::testing

@@ -9,10 +9,11 @@
 #include "tests/unit/tools/emu/elf_symbols.h"
 #include "tools/emu/Emulator.h"
 
+namespace kestrevane::testing {
 namespace {
 
 // Stores a word at 0x10000100, then exits. Unwritten RAM is zero: the paint of these images.
-const std::vector<uint8_t> kStoresAWord = test_emu::image_with_code({
+const std::vector<uint8_t> kStoresAWord = image_with_code({
     0x4803,          // ldr r0, =0x10000100
     0x4904,          // ldr r1, =0x10000340
     0x6001,          // str r1, [r0]
@@ -23,8 +24,8 @@ const std::vector<uint8_t> kStoresAWord = test_emu::image_with_code({
     0x0100, 0x1000, 0x0340, 0x1000, 0x0026, 0x0002,
 });
 
-std::vector<uint8_t> elf_of(const test_emu::Symbols& symbols) {
-    return test_emu::with_symbols(test_elf::build({{0x0, 0x0, kStoresAWord}}), symbols);
+std::vector<uint8_t> elf_of(const Symbols& symbols) {
+    return with_symbols(build({{0x0, 0x0, kStoresAWord}}), symbols);
 }
 
 TEST(StackProbeTest, AnswersTheDeepestUseAndTheRegionsSize) {
@@ -67,3 +68,4 @@ TEST(StackProbeTest, TheNativeBoardHasNoStackReading) {
 }
 
 }  // namespace
+}  // namespace kestrevane::testing
