@@ -31,6 +31,31 @@ constexpr uint32_t SCB_SHCSR = 0x24;
 constexpr uint32_t SCB_CFSR = 0x28;
 constexpr uint32_t SCB_HFSR = 0x2C;
 constexpr uint32_t CPUID_CORTEX_M3_R2P0 = 0x412FC230;
+constexpr uint32_t SHCSR_MEMFAULTENA = 1u << 16;
+
+// Memory protection unit (MPU_BASE + offset): eight regions, each a power of two from 32 bytes
+// at an address aligned to its size.
+constexpr uint32_t MPU_BASE = 0xE000ED90;
+constexpr uint32_t MPU_TYPE = 0x00;
+constexpr uint32_t MPU_CTRL = 0x04;
+constexpr uint32_t MPU_RNR = 0x08;
+constexpr uint32_t MPU_RBAR = 0x0C;
+constexpr uint32_t MPU_RASR = 0x10;
+constexpr uint32_t MPU_REGION_COUNT = 8;
+constexpr uint32_t MPU_TYPE_DREGION_SHIFT = 8;
+constexpr uint32_t MPU_CTRL_ENABLE = 1u << 0;
+constexpr uint32_t MPU_CTRL_PRIVDEFENA = 1u << 2;  // the default map for what no region covers
+constexpr uint32_t MPU_RBAR_ADDR_MASK = 0xFFFFFFE0;
+constexpr uint32_t MPU_RBAR_VALID = 1u << 4;  // REGION 3:0 picks the region, not RNR
+constexpr uint32_t MPU_RBAR_REGION_MASK = 0xF;
+constexpr uint32_t MPU_RASR_ENABLE = 1u << 0;
+constexpr uint32_t MPU_RASR_SIZE_SHIFT = 1;  // the region holds 2^(SIZE+1) bytes
+constexpr uint32_t MPU_RASR_SIZE_MASK = 0x1F;
+constexpr uint32_t MPU_RASR_AP_SHIFT = 24;  // 0: no access, privileged or not
+constexpr uint32_t MPU_RASR_AP_MASK = 0x7;
+constexpr uint32_t MPU_RASR_XN = 1u << 28;
+constexpr uint32_t MPU_RASR_SIZE_MIN = 4;  // 32 bytes
+constexpr uint32_t MPU_RASR_WRITABLE = 0x173FFF3F;
 
 // NVIC (NVIC_BASE + offset): the LPC1768's 35 interrupts need two words per bit register.
 constexpr uint32_t NVIC_ISER0 = 0x000;

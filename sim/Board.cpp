@@ -244,6 +244,18 @@ void Board::set_heap_reader(std::function<HeapMark()> reader) {
     model_->heap_reader = std::move(reader);
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> Board::no_access_ranges() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const Core::Range& range : model_->core.no_access_regions()) ranges.emplace_back(range.begin, range.end);
+    return ranges;
+}
+
+bool Board::memory_faults_enabled() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.memory_faults_enabled();
+}
+
 std::vector<SentByte> Board::take_uart_sent(unsigned uart) {
     std::lock_guard<std::mutex> lock(model_->mutex);
     if (uart >= model_->uarts.size()) return {};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -107,6 +108,12 @@ public:
     void set_heap_reader(std::function<HeapMark()> reader);
     // Stack reader for the probe's `stack` (kestrevane-emu); unset: "error: not measured".
     void set_stack_reader(std::function<StackMark()> reader);
+
+    // The MPU as the CPU obeys it (kestrevane-emu): the address ranges [first, second) that no
+    // access may touch now, and whether SHCSR enables the MemManage fault (else such a fault
+    // escalates to HardFault).
+    std::vector<std::pair<uint32_t, uint32_t>> no_access_ranges() const;
+    bool memory_faults_enabled() const;
 
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
     // record the probe's `uart N sent` takes.

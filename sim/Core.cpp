@@ -10,6 +10,7 @@ constexpr uint32_t kSysTick = SYSTICK_BASE - SYSTEM_CONTROL_SPACE_BASE;
 constexpr uint32_t kNvic = NVIC_BASE - SYSTEM_CONTROL_SPACE_BASE;
 constexpr uint32_t kScb = SCB_BASE - SYSTEM_CONTROL_SPACE_BASE;
 constexpr uint32_t kDhcsr = DHCSR_ADDR - SYSTEM_CONTROL_SPACE_BASE;
+constexpr uint32_t kMpu = MPU_BASE - SYSTEM_CONTROL_SPACE_BASE;
 constexpr uint32_t kWord = 4;
 }  // namespace
 
@@ -26,6 +27,7 @@ Core::Core(bool debugger_attached)
 }
 
 bool Core::read(uint32_t offset, uint32_t& value) {
+    if (offset >= kMpu && offset <= kMpu + MPU_RASR) return mpu_read(offset - kMpu, value);
     if (offset == kDhcsr) {
         value = debugger_attached_ ? DHCSR_C_DEBUGEN : 0;
         return true;
@@ -38,8 +40,66 @@ bool Core::read(uint32_t offset, uint32_t& value) {
 }
 
 bool Core::write(uint32_t offset, uint32_t value, uint32_t lanes) {
+    if (offset >= kMpu && offset <= kMpu + MPU_RASR) return lanes == 0xFFFFFFFFu && mpu_write(offset - kMpu, value);
     if (offset == kDhcsr || offset == kScb + SCB_CPUID) return true;  // a debugger's, read-only
     return plain_.write(offset, value, lanes);
+}
+
+bool Core::mpu_read(uint32_t offset, uint32_t& value) const {
+    switch (offset) {
+    case MPU_TYPE: value = MPU_REGION_COUNT << MPU_TYPE_DREGION_SHIFT; return true;
+    case MPU_CTRL: value = mpu_ctrl_; return true;
+    case MPU_RNR: value = mpu_rnr_; return true;
+    case MPU_RBAR: value = region_base_[mpu_rnr_] | mpu_rnr_; return true;
+    case MPU_RASR: value = region_attributes_[mpu_rnr_]; return true;
+    default: return false;
+    }
+}
+
+// A region number beyond the eight, or a region smaller than 32 bytes, is no register write the
+// chip defines: the model refuses it (the board halts with a report).
+bool Core::mpu_write(uint32_t offset, uint32_t value) {
+    switch (offset) {
+    case MPU_TYPE: return true;  // read-only
+    case MPU_CTRL: mpu_ctrl_ = value & 0x7; return true;
+    case MPU_RNR:
+        if (value >= MPU_REGION_COUNT) return false;
+        mpu_rnr_ = value;
+        return true;
+    case MPU_RBAR:
+        if (value & MPU_RBAR_VALID) {
+            if ((value & MPU_RBAR_REGION_MASK) >= MPU_REGION_COUNT) return false;
+            mpu_rnr_ = value & MPU_RBAR_REGION_MASK;
+        }
+        region_base_[mpu_rnr_] = value & MPU_RBAR_ADDR_MASK;
+        return true;
+    case MPU_RASR:
+        if ((value & MPU_RASR_ENABLE) && ((value >> MPU_RASR_SIZE_SHIFT) & MPU_RASR_SIZE_MASK) < MPU_RASR_SIZE_MIN) {
+            return false;
+        }
+        region_attributes_[mpu_rnr_] = value & MPU_RASR_WRITABLE;
+        return true;
+    default: return false;
+    }
+}
+
+std::vector<Core::Range> Core::no_access_regions() const {
+    std::vector<Range> regions;
+    if (!(mpu_ctrl_ & MPU_CTRL_ENABLE)) return regions;
+    for (uint32_t n = 0; n < MPU_REGION_COUNT; ++n) {
+        const uint32_t attributes = region_attributes_[n];
+        if (!(attributes & MPU_RASR_ENABLE) || ((attributes >> MPU_RASR_AP_SHIFT) & MPU_RASR_AP_MASK) != 0) continue;
+        const uint64_t size = uint64_t{1} << (((attributes >> MPU_RASR_SIZE_SHIFT) & MPU_RASR_SIZE_MASK) + 1);
+        const uint32_t begin = region_base_[n] & ~static_cast<uint32_t>(size - 1);
+        regions.push_back({begin, static_cast<uint32_t>(begin + size)});
+    }
+    return regions;
+}
+
+bool Core::memory_faults_enabled() const {
+    uint32_t shcsr = 0;
+    plain_.read(kScb + SCB_SHCSR, shcsr);
+    return shcsr & SHCSR_MEMFAULTENA;
 }
 
 }  // namespace sim

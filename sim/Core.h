@@ -2,10 +2,13 @@
 #define KESTREVANE_SIM_CORE_H
 
 // The Cortex-M3's system control space as far as start-up code reaches it: SysTick, the
-// NVIC, the system control block (held, no effect: nothing here raises exceptions) and the
-// debug halting status, whose C_DEBUGEN says whether a debugger is attached.
+// NVIC, the system control block (held, no effect: nothing here raises exceptions), the MPU
+// (held; kestrevane-emu asks which addresses it forbids) and the debug halting status, whose
+// C_DEBUGEN says whether a debugger is attached.
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "chip/lpc1768.h"
 #include "sim/Peripheral.h"
@@ -23,9 +26,21 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
     bool byte_lanes() const override { return true; }  // priorities are set byte by byte
 
+    struct Range {
+        uint32_t begin, end;  // end exclusive
+    };
+    // With the MPU on: the enabled regions that allow no access at all (a stack guard).
+    std::vector<Range> no_access_regions() const;
+    bool memory_faults_enabled() const;  // SHCSR.MEMFAULTENA: else a MemManage fault escalates
+
 private:
+    bool mpu_read(uint32_t offset, uint32_t& value) const;
+    bool mpu_write(uint32_t offset, uint32_t value);
+
     bool debugger_attached_;
     Storage plain_;
+    uint32_t mpu_ctrl_ = 0, mpu_rnr_ = 0;
+    std::array<uint32_t, lpc1768::MPU_REGION_COUNT> region_base_{}, region_attributes_{};
 };
 
 }  // namespace sim

@@ -45,6 +45,9 @@ constexpr uint32_t kBreakpointInterrupt = 7;
 constexpr uint16_t kSemihostingBkpt = 0xBE00 | SEMIHOSTING_BKPT_IMMEDIATE;
 // The emulation never stops at an address of its own: a Thumb PC is always even.
 constexpr uint64_t kNoStopAddress = 0xFFFFFFFF;
+constexpr uint32_t kHardFaultException = 3;
+constexpr uint32_t kMemManageException = 4;
+constexpr uint32_t kExcReturnToProcessStack = 0xFFFFFFFD;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
 // The image's program break (targets/lpc1768/boot/heap.c) and where its heap starts.
 constexpr const char* kHeapBreakSymbol = "kv_heap_break";
@@ -52,6 +55,7 @@ constexpr const char* kHeapStartSymbol = "__heap_start";
 constexpr const char* kHeapLocalEndSymbol = "kv_heap_local_end";
 // The stack's region and the pattern its free words were painted with (targets/lpc1768/boot).
 constexpr const char* kStackLimitSymbol = "__stack_limit";
+constexpr const char* kStackGuardSizeSymbol = "__stack_guard_size";  // its value is the size
 constexpr const char* kStackTopSymbol = "__stack_top";
 constexpr const char* kStackPaintSymbol = "__stack_paint";  // its value is the pattern
 
@@ -121,6 +125,8 @@ struct Emulator::Cpu {
 
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
+    // An access the MPU forbids (a stack that reached its guard): the fault taken next.
+    bool mpu_fault_pending = false;
     std::string fault;
     // Unicorn keeps the PC exact for instruction faults only; a data access fault leaves it at
     // the start of the translated block.
@@ -248,6 +254,21 @@ struct Emulator::Cpu {
         stop_if_halted();
     }
 
+    // Exception entry as the chip does it for a fault in thread mode on the process stack: the
+    // handler runs on the main stack with the vector's address. The frame the chip would push
+    // on the process stack lands in the guard, where the push faults; nothing returns there.
+    void enter_fault_handler(uint32_t exception, uint64_t& next_pc) {
+        const uint32_t main_stack = reg(UC_ARM_REG_MSP);
+        const uint32_t control = 0;
+        uc_reg_write(uc, UC_ARM_REG_CONTROL, &control);
+        uc_reg_write(uc, UC_ARM_REG_SP, &main_stack);
+        const uint32_t exc_return = kExcReturnToProcessStack;
+        uc_reg_write(uc, UC_ARM_REG_LR, &exc_return);
+        uint8_t vector[4] = {};
+        uc_mem_read(uc, 4 * exception, vector, sizeof vector);
+        next_pc = image::load_le32(vector) | 1;
+    }
+
     void stop_if_halted() {
         if (board.halted()) {
             uc_emu_stop(uc);
@@ -270,6 +291,11 @@ struct Emulator::Cpu {
             stop_for_debugger({StopReason::kSignal, kSignalSegv});
             board.halt(kCpuFaultStatus, report);
             return false;
+        }
+        if (mpu_fault_pending) {
+            mpu_fault_pending = false;
+            enter_fault_handler(board.memory_faults_enabled() ? kMemManageException : kHardFaultException, next_pc);
+            return true;
         }
         if (semihost_pending) {
             semihost_pending = false;
@@ -304,6 +330,18 @@ struct Emulator::Cpu {
         cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
         cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
         return false;
+    }
+
+    // Unicorn knows no MPU. The image's stack guard (its symbols name it) is watched from the
+    // start; an access there faults once the board's MPU forbids it.
+    static void on_guard_access(uc_engine* uc, uc_mem_type, uint64_t address, int, int64_t, void* user) {
+        Cpu& cpu = *static_cast<Cpu*>(user);
+        for (const auto& [begin, end] : cpu.board.no_access_ranges()) {
+            if (address >= begin && address < end) {
+                cpu.mpu_fault_pending = true;
+                uc_emu_stop(uc);
+            }
+        }
     }
 
     static uint64_t on_peripheral_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
@@ -420,6 +458,14 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
         cpu_->stack_top = *stack_top;
         cpu_->stack_paint = *stack_paint;
         cpu_->stack_limit = *stack_limit;
+    }
+    const auto guard_size = elf_symbol(file, kStackGuardSizeSymbol);
+    if (stack_limit && guard_size && *guard_size > 0) {
+        uc_hook hook;
+        if (uc_hook_add(cpu_->uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_guard_access),
+                        cpu_.get(), *stack_limit, *stack_limit + *guard_size - 1) != UC_ERR_OK) {
+            return "cannot watch the stack's guard";
+        }
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);

@@ -7,6 +7,7 @@
 
 extern uint32_t __stack_top[];
 extern uint32_t __stack_limit[];
+extern char __stack_guard_size[]; /* its address is the size */
 extern char __stack_paint[]; /* its address is the pattern itself */
 extern uint32_t __data_start[];
 extern uint32_t __data_end[];

@@ -1,4 +1,4 @@
-/* From reset to main, in this order: the stack paint, the clock set-up, the data copy and zero
+/* From reset to main, in this order: the stack paint and guard, the clock set-up, the data copy and zero
  * fill, the standard streams, the C library's and the program's static constructors (this builds
  * the console), then main. */
 
@@ -8,6 +8,7 @@
 
 #include "hal/platform_exit.h"
 #include "targets/lpc1768/boot/boot_symbols.h"
+#include "targets/lpc1768/boot/stack_guard.h"
 #include "targets/lpc1768/boot/stack_paint.h"
 #include "targets/lpc1768/system_clock.h"
 
@@ -36,6 +37,7 @@ static void zero_fill_bss(void) {
 
 void Reset_Handler(void) {
     paint_stack();
+    guard_stack();
     SystemInit();
     copy_initialised_data();
     zero_fill_bss();

@@ -5,6 +5,7 @@
 
 #include "targets/lpc1768/boot/boot_symbols.h"
 #include "targets/lpc1768/boot/reset.h"
+#include "targets/lpc1768/boot/stack_guard.h"
 
 typedef void (*vector_t)(void);
 
@@ -18,7 +19,7 @@ __attribute__((section(".vectors"), used)) const vector_t kVectorTable[] = {
     Reset_Handler,
     Default_Handler, /* NMI */
     Default_Handler, /* HardFault */
-    Default_Handler, /* MemManage */
+    MemManage_Handler, /* a push into the stack's guard */
     Default_Handler, /* BusFault */
     Default_Handler, /* UsageFault */
     0,               /* the boot ROM's checksum */
