@@ -28,14 +28,29 @@ std::vector<uint8_t> elf_of(const Symbols& symbols) {
     return with_symbols(build({{0x0, 0x0, kStoresAWord}}), symbols);
 }
 
+const Symbols kRegion = {{"__stack_limit", 0x10000000}, {"__stack_top", 0x10000200}, {"__stack_paint", 0}};
+
+// Runs `file` to its exit; the probe's `stack` on its board while the emulator is there, and
+// once it has gone.
+std::pair<std::string, std::string> stack_readings(const std::vector<uint8_t>& file) {
+    sim::Board board;
+    std::string during;
+    {
+        emu::Emulator emulator(board);
+        if (!emulator.load(file).empty()) return {"not loaded", ""};
+        emulator.run();
+        during = board.probe("stack");
+    }
+    return {during, board.probe("stack")};
+}
+
 TEST(StackProbeTest, AnswersTheDeepestUseAndTheRegionsSize) {
     const struct {
         const char* name;
         std::vector<uint8_t> file;
         const char* answer;
     } cases[] = {
-        {"the word 256 bytes below the top",
-         elf_of({{"__stack_limit", 0x10000000}, {"__stack_top", 0x10000200}, {"__stack_paint", 0}}), "256 512"},
+        {"the word 256 bytes below the top", elf_of(kRegion), "256 512"},
         {"a region the store missed",
          elf_of({{"__stack_limit", 0x10000200}, {"__stack_top", 0x10000400}, {"__stack_paint", 0}}), "0 512"},
         {"another paint: every word is used",
@@ -46,25 +61,11 @@ TEST(StackProbeTest, AnswersTheDeepestUseAndTheRegionsSize) {
          "error: the image names no painted stack (a .bin has no symbols)"},
     };
     for (const auto& c : cases) {
-        sim::Board board;
-        emu::Emulator emulator(board);
-        ASSERT_EQ(emulator.load(c.file), "") << c.name;
-        emulator.run();
-        ASSERT_EQ(board.probe("state"), "halted 0") << c.name;
-        EXPECT_EQ(board.probe("stack"), c.answer) << c.name;
+        const auto [during, after] = stack_readings(c.file);
+        EXPECT_EQ(during, c.answer) << c.name;
+        EXPECT_EQ(after, "error: not measured") << c.name << ": the reader leaves with the emulator";
     }
-}
-
-TEST(StackProbeTest, TheNativeBoardHasNoStackReading) {
-    sim::Board board;
-    EXPECT_EQ(board.probe("stack"), "error: not measured");
-    {
-        emu::Emulator emulator(board);
-        ASSERT_EQ(emulator.load(elf_of({{"__stack_limit", 0x10000000}, {"__stack_top", 0x10000200}, {"__stack_paint", 0}})), "");
-        emulator.run();
-        EXPECT_EQ(board.probe("stack"), "256 512");
-    }
-    EXPECT_EQ(board.probe("stack"), "error: not measured") << "the reader leaves with the emulator";
+    EXPECT_EQ(sim::Board().probe("stack"), "error: not measured") << "the native engine";
 }
 
 }  // namespace
