@@ -257,7 +257,7 @@ struct Emulator::Cpu {
     // Exception entry as the chip does it for a fault in thread mode on the process stack: the
     // handler runs on the main stack with the vector's address. The frame the chip would push
     // on the process stack lands in the guard, where the push faults; nothing returns there.
-    void enter_fault_handler(uint32_t exception, uint64_t& next_pc) {
+    void enter_fault_handler(uint32_t exception) {
         const uint32_t main_stack = reg(UC_ARM_REG_MSP);
         const uint32_t control = 0;
         uc_reg_write(uc, UC_ARM_REG_CONTROL, &control);
@@ -266,7 +266,8 @@ struct Emulator::Cpu {
         uc_reg_write(uc, UC_ARM_REG_LR, &exc_return);
         uint8_t vector[4] = {};
         uc_mem_read(uc, 4 * exception, vector, sizeof vector);
-        next_pc = image::load_le32(vector) | 1;
+        const uint32_t handler = image::load_le32(vector) & ~1u;  // the slice starts in Thumb state
+        uc_reg_write(uc, UC_ARM_REG_PC, &handler);
     }
 
     void stop_if_halted() {
@@ -294,7 +295,7 @@ struct Emulator::Cpu {
         }
         if (mpu_fault_pending) {
             mpu_fault_pending = false;
-            enter_fault_handler(board.memory_faults_enabled() ? kMemManageException : kHardFaultException, next_pc);
+            enter_fault_handler(board.memory_faults_enabled() ? kMemManageException : kHardFaultException);
             return true;
         }
         if (semihost_pending) {
