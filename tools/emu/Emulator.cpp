@@ -55,7 +55,6 @@ constexpr const char* kHeapStartSymbol = "__heap_start";
 constexpr const char* kHeapLocalEndSymbol = "kv_heap_local_end";
 // The stack's region and the pattern its free words were painted with (targets/lpc1768/boot).
 constexpr const char* kStackLimitSymbol = "__stack_limit";
-constexpr const char* kStackGuardSizeSymbol = "__stack_guard_size";  // its value is the size
 constexpr const char* kStackTopSymbol = "__stack_top";
 constexpr const char* kStackPaintSymbol = "__stack_paint";  // its value is the pattern
 
@@ -251,6 +250,12 @@ struct Emulator::Cpu {
             access_observer(address, value, true);
         }
         board.write(address, value, size);
+        if (address >= MPU_BASE && address <= MPU_BASE + MPU_RASR) {
+            memory.forbid(board.no_access_ranges(), [this] {
+                mpu_fault_pending = true;
+                uc_emu_stop(uc);
+            });
+        }
         stop_if_halted();
     }
 
@@ -331,18 +336,6 @@ struct Emulator::Cpu {
         cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
         cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
         return false;
-    }
-
-    // Unicorn knows no MPU. The image's stack guard (its symbols name it) is watched from the
-    // start; an access there faults once the board's MPU forbids it.
-    static void on_guard_access(uc_engine* uc, uc_mem_type, uint64_t address, int, int64_t, void* user) {
-        Cpu& cpu = *static_cast<Cpu*>(user);
-        for (const auto& [begin, end] : cpu.board.no_access_ranges()) {
-            if (address >= begin && address < end) {
-                cpu.mpu_fault_pending = true;
-                uc_emu_stop(uc);
-            }
-        }
     }
 
     static uint64_t on_peripheral_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
@@ -459,14 +452,6 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
         cpu_->stack_top = *stack_top;
         cpu_->stack_paint = *stack_paint;
         cpu_->stack_limit = *stack_limit;
-    }
-    const auto guard_size = elf_symbol(file, kStackGuardSizeSymbol);
-    if (stack_limit && guard_size && *guard_size > 0) {
-        uc_hook hook;
-        if (uc_hook_add(cpu_->uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_guard_access),
-                        cpu_.get(), *stack_limit, *stack_limit + *guard_size - 1) != UC_ERR_OK) {
-            return "cannot watch the stack's guard";
-        }
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);

@@ -27,7 +27,7 @@ bool within(uint32_t address, std::size_t size, uint32_t base, std::size_t lengt
 bool Memory::map(uc_engine* uc) {
     uc_ = uc;
     for (std::size_t i = 0; i < banks_.size(); ++i) {
-        banks_[i] = {kRamBanks[i].base, std::vector<uint8_t>(kRamBanks[i].size)};
+        banks_[i] = {kRamBanks[i].base, std::vector<uint8_t>(kRamBanks[i].size), this};
     }
     if (uc_mem_map(uc, FLASH_BASE, FLASH_SIZE, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) return false;
     for (Bank& bank : banks_) {
@@ -76,9 +76,25 @@ bool Memory::write(uint32_t address, const uint8_t* bytes, std::size_t size) {
 
 // Little-endian, as the core and this host both are. Accesses of 1, 2 and 4 bytes, the sizes
 // the core makes; anything else, or past the bank's end, reads 0 and writes nothing.
+void Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access) {
+    forbidden_ = std::move(ranges);
+    on_forbidden_ = std::move(on_access);
+}
+
+bool Memory::forbidden(uint32_t address) {
+    for (const auto& [begin, end] : forbidden_) {
+        if (address >= begin && address < end) {
+            on_forbidden_();
+            return true;
+        }
+    }
+    return false;
+}
+
 uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* bank) {
-    const std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
-    if (offset + size > bytes.size()) return 0;
+    Bank& b = *static_cast<Bank*>(bank);
+    const std::vector<uint8_t>& bytes = b.bytes;
+    if (offset + size > bytes.size() || b.memory->forbidden(b.base + static_cast<uint32_t>(offset))) return 0;
     const uint8_t* at = bytes.data() + offset;
     switch (size) {
     case 1: return *at;
@@ -89,8 +105,9 @@ uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* ban
 }
 
 void Memory::bank_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* bank) {
-    std::vector<uint8_t>& bytes = static_cast<Bank*>(bank)->bytes;
-    if (offset + size > bytes.size()) return;
+    Bank& b = *static_cast<Bank*>(bank);
+    std::vector<uint8_t>& bytes = b.bytes;
+    if (offset + size > bytes.size() || b.memory->forbidden(b.base + static_cast<uint32_t>(offset))) return;
     uint8_t* at = bytes.data() + offset;
     switch (size) {
     case 1: *at = static_cast<uint8_t>(value); break;

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace emu {
@@ -28,17 +30,26 @@ public:
     bool read(uint32_t address, uint8_t* bytes, std::size_t size) const;
     bool write(uint32_t address, const uint8_t* bytes, std::size_t size);
 
+    // RAM ranges [first, second) the CPU may not touch (what the MPU forbids); an access there
+    // reads 0, writes nothing and calls `on_access`. Unicorn knows no MPU, and the banks' own
+    // callbacks check these at no cost worth a hook.
+    void forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access);
+
 private:
     struct Bank {
         uint32_t base;
         std::vector<uint8_t> bytes;
+        Memory* memory;
     };
+    bool forbidden(uint32_t address);
     static uint64_t bank_read(uc_engine*, uint64_t offset, unsigned size, void* bank);
     static void bank_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* bank);
     Bank* bank_holding(uint32_t address, std::size_t size);
 
     uc_engine* uc_ = nullptr;
     std::array<Bank, 3> banks_;
+    std::vector<std::pair<uint32_t, uint32_t>> forbidden_;
+    std::function<void()> on_forbidden_;
 };
 
 }  // namespace emu
