@@ -180,7 +180,7 @@ std::string heap_answer(const std::optional<HeapMark>& heap) {
     return text;
 }
 
-// "1480 8192": the deepest use and the region's size, in bytes.
+// "1480 6144": the deepest use and the region's size, in bytes.
 std::string stack_answer(const std::optional<StackMark>& stack) {
     if (!stack) return "error: not measured";
     if (!stack->error.empty()) return "error: " + stack->error;

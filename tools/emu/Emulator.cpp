@@ -204,7 +204,7 @@ struct Emulator::Cpu {
         std::vector<uint8_t> region(stack_top.load() - limit);
         uint8_t paint[4];
         image::store_le32(paint, stack_paint.load());
-        if (uc_mem_read(uc, limit, region.data(), region.size()) != UC_ERR_OK) {
+        if (!memory.read(limit, region.data(), region.size())) {
             mark.error = "the stack's region is not in RAM";
             return mark;
         }

@@ -16,11 +16,11 @@ __ahb_sram_start = ORIGIN(AHB_SRAM);
 __ahb_sram_end = ORIGIN(AHB_SRAM) + LENGTH(AHB_SRAM);
 /* The stack has a fixed region at the top of the local SRAM; the heap stops below it. Its
  * lowest __stack_guard_size bytes are the guard, which the MPU makes no-access
- * (boot/stack_guard.c); the guard's size is a power of two and the region's bottom is aligned
+ * (boot/stack_guard.cpp); the guard's size is a power of two and the region's bottom is aligned
  * to it. The deepest use measured (the probe's `stack` on kestrevane-emu) is 1760 bytes, by
- * /Serial/new: the region leaves more than three times that above the guard. A test image
+ * /Serial/new: the region leaves almost three times that above the guard. A test image
  * links with a smaller __stack_size (--defsym) to see the guard stop the board. */
-PROVIDE(__stack_size = 8K);
+PROVIDE(__stack_size = 6K);
 PROVIDE(__stack_guard_size = 1K);
 __stack_limit = __stack_top - __stack_size;
 ASSERT(__stack_limit % __stack_guard_size == 0, "the stack's guard must be aligned to its size")
