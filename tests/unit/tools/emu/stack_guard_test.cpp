@@ -94,7 +94,7 @@ TEST(StackGuardTest, ACallDeeperThanTheStackEndsInTheFatalStop) {
     EXPECT_EQ(board.board().probe("state"), "halted 1") << "the fatal stop's status";
     EXPECT_EQ(board.output_until("never"), kListing) << "no answer, no message: the stack is spent";
     const std::string stack = board.board().probe("stack");
-    EXPECT_GE(std::stoul(stack), 2048u - 512u) << stack << ": the deepest use reached the guard";
+    EXPECT_LE(std::stoul(stack), 2048u - 512u) << stack << ": the guard itself must hold its paint";
 }
 
 }  // namespace
