@@ -84,7 +84,7 @@ TEST(StackGuardTest, ACallDeeperThanTheStackEndsInTheFatalStop) {
     const std::string path = KV_SMALL_STACK_IMAGE;
     if (path.empty()) GTEST_SKIP() << "this tree builds no firmware image";
     std::vector<uint8_t> image;
-    ASSERT_TRUE(image::read_file(path, image)) << path;
+    ASSERT_EQ(image::read_image(path, image), "") << path;
     EmulatedImage board(image);
     ASSERT_EQ(board.loaded(), "");
     ASSERT_TRUE(board.type("\n"));
