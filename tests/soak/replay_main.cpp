@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "tests/soak/EngineRun.h"
 #include "tests/soak/normalize.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -163,13 +166,23 @@ private:
 int main(int argc, char** argv) {
     std::vector<std::string> engines;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--engine" && i + 1 < argc) engines.push_back(argv[++i]);
-        else files.push_back(argument);
-    }
-    if (engines.size() != 2 || files.empty()) {
-        std::fprintf(stderr, "usage: %s --engine CMD --engine CMD FILE...\n", argv[0]);
+    CLI::App app("Every input of a fuzz corpus through two engines in step; every answer and probe reading "
+                 "must agree.",
+                 "kestrevane-replay");
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("kestrevane-replay ") + kestrevane::kVersion, "the program's version");
+    app.add_option("--engine", engines, "an engine's command line; twice")->required()->expected(2)->type_name("CMD");
+    app.add_option("files", files, "the corpus's inputs")->required()->check(CLI::ExistingFile)->type_name("FILE");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& refused) {
+        std::fprintf(stderr, "kestrevane-replay: %s (kestrevane-replay --help shows the usage)\n", refused.what());
         return 2;
     }
     std::sort(files.begin(), files.end());
