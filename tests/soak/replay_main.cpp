@@ -171,8 +171,11 @@ int main(int argc, char** argv) {
                  "kestrevane-replay");
     app.set_help_flag("-h,--help", "this text");
     app.set_version_flag("--version", std::string("kestrevane-replay ") + kestrevane::kVersion, "the program's version");
-    app.add_option("--engine", engines, "an engine's command line; twice")->required()->expected(2)->type_name("CMD");
-    app.add_option("files", files, "the corpus's inputs")->required()->check(CLI::ExistingFile)->type_name("FILE");
+    app.add_option("--engine", engines, "an engine's command line; twice")
+        ->required()
+        ->allow_extra_args(false)
+        ->type_name("CMD");
+    app.add_option("files", files, "the corpus's inputs")->required()->expected(1, -1)->check(CLI::ExistingFile)->type_name("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -183,6 +186,10 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const CLI::ParseError& refused) {
         std::fprintf(stderr, "kestrevane-replay: %s (kestrevane-replay --help shows the usage)\n", refused.what());
+        return 2;
+    }
+    if (engines.size() != 2) {
+        std::fprintf(stderr, "kestrevane-replay: --engine must be given twice (kestrevane-replay --help shows the usage)\n");
         return 2;
     }
     std::sort(files.begin(), files.end());
