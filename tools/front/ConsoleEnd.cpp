@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -68,11 +68,14 @@ void ConsoleEnd::drain(std::chrono::milliseconds limit) {
     if (kept_fd_ < 0) {
         return;  // a pipe keeps its bytes for the reader after the writer has gone
     }
-    constexpr std::chrono::milliseconds kLook{5};
+    // Bytes written a moment ago may still be on their way into the device's input buffer, where
+    // a count of unread bytes does not see them yet; a poll of the device first lets them arrive,
+    // so "nothing readable" means the reader has taken everything.
+    constexpr int kLookMs = 5;
     const auto give_up = std::chrono::steady_clock::now() + limit;
-    int unread = 0;
-    while (ioctl(kept_fd_, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(kLook);
+    pollfd unread{kept_fd_, POLLIN, 0};
+    while (poll(&unread, 1, 0) == 1 && (unread.revents & POLLIN) != 0 && std::chrono::steady_clock::now() < give_up) {
+        poll(nullptr, 0, kLookMs);
     }
 }
 
