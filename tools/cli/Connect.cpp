@@ -21,23 +21,25 @@ std::string own_directory() {
 
 }  // namespace
 
-Client connect(const Options& options) {
-    switch (options.board) {
-        case BoardKind::sim:
-            return Client::start_board(own_directory() + "/kestrevane-sim", {}, options.client);
-        case BoardKind::emu: {
-            std::string directory = own_directory();
-            std::string image = options.image.empty() ? directory + "/" + kBuiltImage : options.image;
-            std::vector<uint8_t> bytes;
-            std::string unreadable = image::read_image(image, bytes);
-            if (!unreadable.empty()) throw UsageError(image + ": " + unreadable);
-            return Client::start_board(directory + "/kestrevane-emu", {image}, options.client);
-        }
-        case BoardKind::port:
-            break;
-    }
+EngineCommand engine_command(const Options& options) {
+    std::string directory = own_directory();
+    if (options.board != BoardKind::emu) return {directory + "/kestrevane-sim", {}};
+    std::string image = options.image.empty() ? directory + "/" + kBuiltImage : options.image;
+    std::vector<uint8_t> bytes;
+    std::string unreadable = image::read_image(image, bytes);
+    if (!unreadable.empty()) throw UsageError(image + ": " + unreadable);
+    return {directory + "/kestrevane-emu", {image}};
+}
+
+std::string port_device(const Options& options) {
     const char* configured = options.port.empty() ? std::getenv("KESTREVANE_PORT") : options.port.c_str();
-    return Client::open_port(find_port(configured), options.client);
+    return find_port(configured);
+}
+
+Client connect(const Options& options) {
+    if (options.board == BoardKind::port) return Client::open_port(port_device(options), options.client);
+    EngineCommand command = engine_command(options);
+    return Client::start_board(command.engine, command.arguments, options.client);
 }
 
 }  // namespace kestrevane::cli

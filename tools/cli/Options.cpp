@@ -71,10 +71,15 @@ Options parse_options(const std::vector<std::string>& arguments) {
     sim->excludes(emu);
     port->excludes(sim)->excludes(emu);
 
+    app.add_option("--http", options.http_port, "view: the page's port on 127.0.0.1 (default: a free one)")
+        ->type_name("PORT")
+        ->check(CLI::Range(1, 65535));
+
     app.add_option("LINE", options.lines, "command lines, each answered on a line of its own")->type_name("");
     CLI::App* repl = app.add_subcommand("repl", "interactive: line editing, history, Tab completion");
     CLI::App* run = app.add_subcommand("run", "run FILE: the lines of a script; '#' starts a comment");
     run->add_option("FILE", options.script, "the script")->required();
+    CLI::App* view = app.add_subcommand("view", "a live page of the board in the browser (docs/view.md)");
     app.require_subcommand(0, 1);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 reads from the back
@@ -92,12 +97,14 @@ Options parse_options(const std::vector<std::string>& arguments) {
 
     if (sim->count() > 0) options.board = BoardKind::sim;
     if (emu->count() > 0) options.board = BoardKind::emu;
-    if (repl->parsed() || run->parsed()) {
-        if (!options.lines.empty()) throw usage_error(std::string(repl->parsed() ? "repl" : "run") + " takes no LINE");
-        options.mode = repl->parsed() ? Mode::repl : Mode::script;
+    if (repl->parsed() || run->parsed() || view->parsed()) {
+        const char* mode = repl->parsed() ? "repl" : run->parsed() ? "run" : "view";
+        if (!options.lines.empty()) throw usage_error(std::string(mode) + " takes no LINE");
+        options.mode = repl->parsed() ? Mode::repl : run->parsed() ? Mode::script : Mode::view;
     } else if (options.lines.empty()) {
-        throw usage_error("nothing to send: give a LINE, repl or run FILE");
+        throw usage_error("nothing to send: give a LINE, repl, run FILE or view");
     }
+    if (options.http_port != 0 && options.mode != Mode::view) throw usage_error("--http belongs to view");
     return options;
 }
 

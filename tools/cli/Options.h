@@ -15,7 +15,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Mode { lines, repl, script };
+enum class Mode { lines, repl, script, view };
 enum class BoardKind { port, sim, emu };
 
 struct Options {
@@ -26,10 +26,12 @@ struct Options {
     ClientOptions client;
     std::vector<std::string> lines;  // Mode::lines
     std::string script;              // Mode::script
+    int http_port = 0;               // Mode::view; 0: a free one
     std::string answer;              // --help or --version: printed instead of any run
 };
 
-// kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu[=IMAGE]] (LINE... | repl | run FILE)
+// kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu[=IMAGE]] [--http PORT]
+//            (LINE... | repl | run FILE | view)
 Options parse_options(const std::vector<std::string>& arguments);
 
 }  // namespace kestrevane::cli

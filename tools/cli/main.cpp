@@ -11,6 +11,7 @@
 #include "tools/cli/Options.h"
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
+#include "tools/view/run_view.h"
 
 using namespace kestrevane;
 using namespace kestrevane::cli;
@@ -47,6 +48,19 @@ int run_script(Conversation conversation, const std::string& file, const std::ve
     return 0;
 }
 
+int view_board(const Options& options) {
+    view::BoardTarget target;
+    target.client = options.client;
+    if (options.board == BoardKind::port) {
+        target.port = port_device(options);
+    } else {
+        EngineCommand command = engine_command(options);
+        target.engine = command.engine;
+        target.arguments = command.arguments;
+    }
+    return view::run_view(target, options.http_port);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +84,8 @@ int main(int argc, char** argv) {
                 return run_script(Conversation(connect(options)), options.script, script);
             case Mode::lines:
                 return send_lines(Conversation(connect(options)), options.lines);
+            case Mode::view:
+                return view_board(options);
         }
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kestrevane: %s\n", error.what());

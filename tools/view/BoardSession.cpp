@@ -1,0 +1,110 @@
+#include "tools/view/BoardSession.h"
+
+#include "tools/view/ProbeInputs.h"
+
+namespace kestrevane::view {
+namespace {
+
+constexpr const char* kPrefix = "kestrevane: ";
+
+}  // namespace
+
+BoardSession::BoardSession(BoardTarget target) : target_(std::move(target)) { start(); }
+
+BoardSession::~BoardSession() = default;
+
+void BoardSession::start() {
+    if (!watchable()) {
+        client_ = std::make_unique<Client>(Client::open_port(target_.port, target_.client));
+        return;
+    }
+    auto wait = std::chrono::duration_cast<HostClock::duration>(target_.client.timeout);
+    auto process = std::make_unique<BoardProcess>(target_.engine, target_.arguments, wait);
+    process->wait_until_serving(HostClock::now() + wait);
+    process_ = process.get();
+    client_ = std::make_unique<Client>(std::move(process), target_.client);
+}
+
+void BoardSession::set_state(const std::string& state, const std::string& message, const std::string& report) {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    state_ = state;
+    message_ = message;
+    report_ = report;
+}
+
+ConsoleReply BoardSession::console(const std::string& line) {
+    std::lock_guard<std::mutex> lock(console_mutex_);
+    if (!client_) return {ConsoleReply::Kind::error, kPrefix + std::string("the board has stopped; Restart starts a fresh one")};
+    try {
+        std::string answer = client_->call(line);
+        std::lock_guard<std::mutex> state(state_mutex_);
+        owners_.note(line, answer);
+        return {ConsoleReply::Kind::answer, answer};
+    } catch (const BoardStopped& stopped) {
+        std::string report = kPrefix + std::string(stopped.what());
+        {
+            std::lock_guard<std::mutex> probe(probe_mutex_);
+            process_ = nullptr;
+            client_.reset();
+        }
+        set_state("stopped", stopped.sent(), report);
+        return {ConsoleReply::Kind::stopped, report};
+    } catch (const ClientError& error) {
+        return {ConsoleReply::Kind::error, kPrefix + std::string(error.what())};
+    }
+}
+
+std::optional<std::string> BoardSession::probe(const std::string& request) {
+    std::lock_guard<std::mutex> lock(probe_mutex_);
+    if (process_ == nullptr) return std::nullopt;
+    auto wait = std::chrono::duration_cast<HostClock::duration>(target_.client.timeout);
+    try {
+        return process_->probe(request, HostClock::now() + wait);
+    } catch (const ClientError&) {
+        return std::nullopt;  // the board has gone; the console learns why
+    }
+}
+
+void BoardSession::input(const std::string& request, const std::string& pin, const std::string& shown) {
+    std::optional<std::string> answer = probe(request);
+    if (!answer) throw InputError("the board does not answer");
+    if (*answer != "ok") throw InputError(*answer);
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    if (pin.empty()) return;
+    if (shown.empty()) outside_.erase(pin);
+    else outside_[pin] = shown;
+}
+
+void BoardSession::restart() {
+    std::lock_guard<std::mutex> console(console_mutex_);
+    std::lock_guard<std::mutex> probe(probe_mutex_);
+    process_ = nullptr;
+    client_.reset();  // ends the old board
+    {
+        std::lock_guard<std::mutex> state(state_mutex_);
+        ++generation_;
+        owners_.clear();
+        outside_.clear();
+    }
+    try {
+        start();
+        set_state("running", "", "");
+    } catch (const ClientError& error) {
+        set_state("failed", "", kPrefix + std::string(error.what()));
+        throw;
+    }
+}
+
+nlohmann::json BoardSession::status() const {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    std::string board = watchable() ? target_.engine.substr(target_.engine.rfind('/') + 1) : target_.port;
+    return {{"board", board},     {"watchable", watchable()}, {"state", state_},
+            {"message", message_}, {"report", report_},        {"generation", generation_}};
+}
+
+nlohmann::json BoardSession::pin_notes() const {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    return {{"owners", owners_.owners()}, {"outside", outside_}};
+}
+
+}  // namespace kestrevane::view

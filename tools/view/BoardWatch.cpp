@@ -1,0 +1,56 @@
+#include "tools/view/BoardWatch.h"
+
+namespace kestrevane::view {
+
+BoardWatch::BoardWatch(BoardSession& session, EventHub& hub) : session_(session), hub_(hub) {
+    thread_ = std::thread([this] { run(); });
+}
+
+BoardWatch::~BoardWatch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void BoardWatch::look_now() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        poked_ = true;
+    }
+    wake_.notify_all();
+}
+
+void BoardWatch::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!ending_) {
+        poked_ = false;
+        lock.unlock();
+        look();
+        lock.lock();
+        wake_.wait_for(lock, kLookInterval, [this] { return ending_ || poked_; });
+    }
+}
+
+void BoardWatch::look() {
+    nlohmann::json status = session_.status();
+    if (status["generation"] != generation_) {
+        generation_ = status["generation"];
+        traffic_.clear();
+    }
+    hub_.publish("session", json_line(status));
+    if (!session_.watchable()) return;
+
+    ProbeAsk ask = [this](const std::string& request) { return session_.probe(request); };
+    std::optional<BoardReading> reading = read_board(ask);
+    if (!reading) return;  // the board has gone; the session says why
+    if (std::optional<Traffic> traffic = read_traffic(ask)) traffic_.add(*traffic);
+    nlohmann::json board = to_json(*reading);
+    board["traffic"] = traffic_.to_json();
+    board["notes"] = session_.pin_notes();
+    hub_.publish("board", json_line(board));
+}
+
+}  // namespace kestrevane::view
