@@ -158,6 +158,15 @@ function pinExtra(name, pin, board) {
   return "";
 }
 
+// An LED lights only when its pin drives it: a high output, or a PWM output by its duty (a
+// pulled-up input does not light it). "0" to "1".
+function ledBrightness(board, name) {
+  const pin = board.pins[name];
+  if (!pin) return "0";
+  if (functionClass(pin.function) === "pwm") return String(Math.round(pwmDuty(board, pin.function) * 100) / 100);
+  return pin.function === "gpio-out" && pin.level === "1" ? "1" : "0";
+}
+
 function showBoard(board) {
   state.board = board;
   for (const [name, shape] of Object.entries(pinShapes)) {
@@ -175,10 +184,7 @@ function showBoard(board) {
     shape.extra.textContent = extra;
     shape.group.setAttribute("data-extra", extra);
   }
-  for (const [name, led] of Object.entries(ledShapes)) {
-    const lit = board.pins[name] && board.pins[name].level === "1" ? "1" : "0";
-    led.setAttribute("data-lit", lit);
-  }
+  for (const [name, led] of Object.entries(ledShapes)) led.setAttribute("data-lit", ledBrightness(board, name));
   board.display.forEach((text, line) => {
     const padded = text.padEnd(16).slice(0, 16);
     document.getElementById("display").setAttribute(`data-line${line}`, text);

@@ -57,6 +57,19 @@ TEST(Options, HelpAndVersionAreAnswersNotRuns) {
     EXPECT_THAT(parse_options({"--version"}).answer, HasSubstr("kestrevane "));
 }
 
+TEST(Options, TheBoardPage) {
+    Options page = parse_options({"--emu", "--http", "8080", "view"});
+    EXPECT_EQ(page.mode, Mode::view);
+    EXPECT_EQ(page.board, BoardKind::emu);
+    EXPECT_EQ(page.http_port, 8080);
+    EXPECT_EQ(parse_options({"--sim", "view"}).http_port, 0);  // a free port
+    for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+             {"--http", "8080", "/x"}, {"--http", "0", "view"}, {"--http", "65536", "view"},
+             {"--http", "80a", "view"}, {"--http"}, {"view", "/x"}}) {
+        EXPECT_THROW(parse_options(arguments), UsageError) << ::testing::PrintToString(arguments);
+    }
+}
+
 TEST(Options, Misuse) {
     struct Case {
         std::vector<std::string> arguments;

@@ -1,0 +1,286 @@
+"""The board page in a real browser: headless Chromium driven through chromedriver.
+
+Run as: board_page_test.py --tool KESTREVANE --out DIR [--emu IMAGE]
+One `kestrevane view` and one browser serve every case; the cases use pins of their own, so
+they do not depend on each other's order. Every wait is on a condition, with a guard against
+hangs only.
+"""
+
+import argparse
+import http.client
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+HANG_GUARD_S = 60
+ARGS = None
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-size=1280,1000", "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return options
+
+
+def start_view(tool, board):
+    process = subprocess.Popen([tool, *board, "--timeout", "30", "view"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+    ready, _, _ = select.select([process.stdout], [], [], HANG_GUARD_S)
+    line = process.stdout.readline() if ready else ""
+    found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+    if not found:
+        process.kill()
+        raise RuntimeError("kestrevane view printed no address: %r %s" % (line, process.stderr.read()))
+    return process, int(found.group(1))
+
+
+def probe_path_of(process):
+    """The probe socket of the board the view started: on its engine's command line."""
+    for task in os.listdir("/proc/%d/task" % process.pid):
+        with open("/proc/%d/task/%s/children" % (process.pid, task)) as children:
+            for child in children.read().split():
+                with open("/proc/%s/cmdline" % child, "rb") as cmdline:
+                    words = cmdline.read().decode().split("\0")
+                if "--probe" in words:
+                    return words[words.index("--probe") + 1]
+    raise RuntimeError("no board process with a probe")
+
+
+class BoardPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        board = ["--sim"] if ARGS.emu is None else ["--emu", ARGS.emu]
+        cls.engine = "sim" if ARGS.emu is None else "emu"
+        cls.view, cls.port = start_view(ARGS.tool, board)
+        cls.url = "http://127.0.0.1:%d/" % cls.port
+        cls.profile = tempfile.mkdtemp(prefix="kv-chromium-")
+        service = Service(shutil.which("chromedriver"))
+        cls.driver = webdriver.Chrome(service=service, options=chromium_options(cls.profile))
+        cls.driver.set_script_timeout(HANG_GUARD_S)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.view.send_signal(signal.SIGTERM)
+        cls.view.wait(HANG_GUARD_S)
+
+    def setUp(self):
+        self.driver.get(self.url)
+        self.wait_for(lambda d: d.find_element(By.ID, "link-state").text == "live")
+        self.wait_for(lambda d: d.execute_script("return window.kvBoardEvents || 0") > 0)
+
+    # ---- helpers ------------------------------------------------------------------------
+
+    def wait_for(self, condition, message=""):
+        return WebDriverWait(self.driver, HANG_GUARD_S, poll_frequency=0.02).until(condition, message)
+
+    def pin(self, name):
+        return self.driver.find_element(By.CSS_SELECTOR, '[data-pin="%s"]' % name)
+
+    def wait_pin(self, name, attribute, value):
+        self.wait_for(lambda d: self.pin(name).get_attribute(attribute) == value,
+                      "%s %s never became %r (is %r)" % (name, attribute, value, self.pin(name).get_attribute(attribute)))
+
+    def type_line(self, line):
+        """Types a line into the console pane; returns the answer line shown for it."""
+        log = self.driver.find_element(By.ID, "console-log")
+        before = len(log.find_elements(By.CLASS_NAME, "line"))
+        box = self.driver.find_element(By.ID, "console-line")
+        box.send_keys(line)
+        box.send_keys(Keys.ENTER)
+        self.wait_for(lambda d: len(log.find_elements(By.CLASS_NAME, "line")) >= before + 2)
+        lines = log.find_elements(By.CLASS_NAME, "line")
+        self.assertEqual(lines[before].text, ("kv> " + line).strip())
+        return lines[before + 1].text
+
+    def display_line(self, n):
+        return self.driver.find_element(By.ID, "display").get_attribute("data-line%d" % n).strip()
+
+    def click_pin(self, name):
+        self.pin(name).find_element(By.CLASS_NAME, "pin-body").click()
+
+    def pin_opacity(self, name):
+        body = self.pin(name).find_element(By.CLASS_NAME, "pin-body")
+        return float(body.value_of_css_property("fill-opacity"))
+
+    # ---- cases --------------------------------------------------------------------------
+
+    def test_page_shows_the_module_leds_and_display(self):
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "g.pin:not(.console-pin)")), 40)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "circle.led")), 4)
+        self.assertEqual(self.pin("p5").text, "p5")
+        self.assertEqual(self.pin("p30").get_attribute("data-function"), "gpio-in")
+        self.wait_for(lambda d: self.display_line(0) == "Kestrevane mode")
+        self.assertEqual(self.display_line(1), "wait for command")
+        cells = self.driver.find_elements(By.CSS_SELECTOR, '.display-char[data-line="0"]')
+        self.assertEqual(len(cells), 16)
+        self.assertEqual("".join(c.text for c in cells[:10]), "Kestrevane")
+
+    def test_led_lights_and_pin_colours_follow_new_and_delete(self):
+        self.assertEqual(self.type_line("/DigitalOut/new LED1 led"), "led")
+        self.wait_pin("LED1", "data-owner", "led")
+        self.assertEqual(self.type_line("/led/write 1"), "")
+        self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, '[data-led="LED1"]').get_attribute("data-lit") == "1")
+        self.type_line("/led/write 0")
+        self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, '[data-led="LED1"]').get_attribute("data-lit") == "0")
+
+        self.assertEqual(self.pin("p22").get_attribute("data-holding"), "unused")
+        unused = self.pin("p22").find_element(By.CLASS_NAME, "pin-body").value_of_css_property("fill")
+        self.assertEqual(self.type_line("/DigitalOut/new p22 out22"), "out22")
+        self.wait_pin("p22", "data-holding", "owned")
+        self.assertEqual(self.pin("p22").get_attribute("data-function"), "gpio-out")
+        owned = self.pin("p22").find_element(By.CLASS_NAME, "pin-body").value_of_css_property("fill")
+        self.assertNotEqual(owned, unused)
+        self.assertEqual(self.pin_opacity("p22"), 1.0)
+        self.type_line("/out22/delete")
+        # The chip keeps the pin an output; the page shows that no object holds it now.
+        self.wait_pin("p22", "data-holding", "left")
+        self.assertEqual(self.pin("p22").get_attribute("data-function"), "gpio-out")
+        self.assertLess(self.pin_opacity("p22"), 1.0)
+
+    def test_clicking_a_digital_input_cycles_its_drive(self):
+        self.assertEqual(self.type_line("/DigitalIn/new p8 x"), "x")
+        self.wait_pin("p8", "data-owner", "x")
+        released = self.type_line("/x/read")
+        for drive in ("0", "1"):
+            self.click_pin("p8")
+            self.wait_pin("p8", "data-level", drive)
+            self.assertEqual(self.type_line("/x/read"), drive)
+        self.click_pin("p8")
+        self.wait_for(lambda d: "released" in d.find_element(By.CSS_SELECTOR, "#details-body tr.outside td").text)
+        self.assertEqual(self.type_line("/x/read"), released)
+
+    def test_analog_slider_sets_the_input_voltage(self):
+        self.assertEqual(self.type_line("/AnalogIn/new p15 ai"), "ai")
+        self.wait_pin("p15", "data-function", "adc0.0")
+        self.click_pin("p15")
+        slider = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, 'input#volts[data-pin="p15"]'))
+        self.driver.execute_script(
+            "arguments[0].value = 1.65; arguments[0].dispatchEvent(new Event('change'));", slider)
+        self.wait_pin("p15", "data-extra", "1.65 V")
+        self.assertAlmostEqual(float(self.type_line("/ai/read")), 0.5, delta=0.01)
+
+    def test_pwm_duty_is_shown(self):
+        self.assertEqual(self.type_line("/PwmOut/new p21 pw"), "pw")
+        self.type_line("/pw/write 0.25")
+        self.wait_pin("p21", "data-extra", "25 %")
+        self.click_pin("p21")
+        duty = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, "#details-body tr.duty td"))
+        self.assertTrue(duty.text.startswith("25.0 %"), duty.text)
+        wave = self.driver.find_element(By.CSS_SELECTOR, "#details-body svg.wave")
+        self.assertAlmostEqual(float(wave.get_attribute("data-duty")), 0.25, places=3)
+
+    def test_fatal_stop_shows_its_message_and_restart_gives_a_fresh_board(self):
+        generation = int(self.driver.find_element(By.TAG_NAME, "body").get_attribute("data-generation"))
+        self.assertEqual(self.type_line("/DigitalOut/new LED2 before"), "before")
+        answer = self.type_line("/AnalogIn/new p5 a")
+        self.assertIn("pinmap not found for peripheral", answer)
+        stop = self.wait_for(lambda d: d.find_element(By.ID, "stop") if d.find_element(By.ID, "stop").is_displayed() else None)
+        self.assertEqual(self.driver.find_element(By.ID, "stop-message").text, "pinmap not found for peripheral")
+        self.assertIn("fatal", self.driver.find_element(By.ID, "board").get_attribute("class"))
+        stop.find_element(By.ID, "restart").click()
+        self.wait_for(lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "running"
+                      and int(d.find_element(By.TAG_NAME, "body").get_attribute("data-generation")) == generation + 1)
+        self.assertFalse(self.driver.find_element(By.ID, "stop").is_displayed())
+        self.assertEqual(self.type_line("/Base/objects"), "")
+        self.wait_pin("LED2", "data-holding", "unused")
+        self.wait_for(lambda d: self.display_line(1) == "wait for command")
+
+    def test_requests_from_elsewhere_are_refused(self):
+        cases = [
+            ({"Host": "127.0.0.1:%d" % self.port}, 200),
+            ({"Host": "127.0.0.1:%d" % self.port, "Origin": "http://127.0.0.1:%d" % self.port}, 200),
+            ({"Host": "127.0.0.1:%d" % self.port, "Origin": "http://evil.example"}, 403),
+            ({"Host": "evil.example:%d" % self.port}, 403),
+            ({"Host": "localhost:%d" % self.port}, 403),
+        ]
+        for headers, status in cases:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=HANG_GUARD_S)
+            connection.request("POST", "/api/console", body="line=/Base/objects",
+                               headers={**headers, "Content-Type": "application/x-www-form-urlencoded"})
+            self.assertEqual(connection.getresponse().status, status, headers)
+            connection.close()
+
+    def test_delay_from_a_probe_change_to_the_page(self):
+        """Measured, not asserted: the delay is written to the build folder."""
+        self.type_line("/DigitalIn/new p11 watched")
+        self.wait_pin("p11", "data-owner", "watched")
+        probe = socket.socket(socket.AF_UNIX)
+        probe.settimeout(HANG_GUARD_S)
+        probe.connect(probe_path_of(self.view))
+        delays = []
+        level = self.pin("p11").get_attribute("data-level")
+        for sample in range(20):
+            level = "1" if level != "1" else "0"  # always a change
+            self.driver.execute_script("""
+                const group = document.querySelector('[data-pin="p11"]');
+                const wanted = arguments[0];
+                window.kvSeenAt = null;
+                new MutationObserver((changes, observer) => {
+                    if (group.getAttribute("data-level") !== wanted) return;
+                    window.kvSeenAt = performance.timeOrigin + performance.now();
+                    observer.disconnect();
+                }).observe(group, {attributes: true});""", level)
+            changed_at = time.time() * 1000
+            probe.sendall(("drive p11 %s\n" % level).encode())
+            self.assertEqual(probe.recv(64), b"ok\n")
+            seen = self.wait_for(lambda d: d.execute_script("return window.kvSeenAt"),
+                                 "sample %d: p11 stayed %s" % (sample, self.pin("p11").get_attribute("data-level")))
+            delays.append(seen - changed_at)
+        probe.close()
+        report = "%s: probe change to page, 20 samples: median %.1f ms, max %.1f ms, min %.1f ms\n" % (
+            self.engine, statistics.median(delays), max(delays), min(delays))
+        sys.stderr.write(report)
+        with open(os.path.join(ARGS.out, "view-delay-%s.txt" % self.engine), "w") as out:
+            out.write(report)
+
+    def test_screenshot_after_a_short_session(self):
+        for line in ("/DigitalOut/new LED3 shot_led", "/shot_led/write 1", "/PwmOut/new p23 shot_pwm",
+                     "/shot_pwm/write 0.75", "/AnalogIn/new p16 shot_ai", "/DigitalIn/new p9 shot_in",
+                     "/SPI/new p5 p6 p7 shot_spi", "/shot_spi/write 165"):
+            self.type_line(line)
+        self.wait_pin("p23", "data-extra", "75 %")
+        self.click_pin("p9")
+        self.wait_pin("p9", "data-level", "0")
+        self.click_pin("p23")
+        self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, "#details-body svg.wave"))
+        path = os.path.join(ARGS.out, "board-page-%s.png" % self.engine)
+        self.assertTrue(self.driver.save_screenshot(path))
+        self.assertGreater(os.path.getsize(path), 10000)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--tool", required=True, help="the kestrevane program")
+    parser.add_argument("--out", required=True, help="where the screenshot and the measured delay go")
+    parser.add_argument("--emu", metavar="IMAGE", help="run the image in the emulator (default: the native engine)")
+    ARGS, rest = parser.parse_known_args()
+    os.makedirs(ARGS.out, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
