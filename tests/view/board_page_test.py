@@ -271,6 +271,51 @@ class BoardPage(unittest.TestCase):
         self.assertGreater(os.path.getsize(path), 10000)
 
 
+class RealBoardPage(unittest.TestCase):
+    """With --port the page has the console only: a board on a pseudo-terminal stands in for
+    a real one on its serial port."""
+
+    @classmethod
+    def setUpClass(cls):
+        directory = os.path.dirname(os.path.abspath(ARGS.tool))
+        engine = [os.path.join(directory, "kestrevane-sim")] if ARGS.emu is None else \
+            [os.path.join(directory, "kestrevane-emu"), ARGS.emu]
+        cls.board = subprocess.Popen([*engine, "--pty"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+        ready, _, _ = select.select([cls.board.stderr], [], [], HANG_GUARD_S)
+        found = re.match(r"console: (\S+)", cls.board.stderr.readline() if ready else "")
+        if not found:
+            cls.board.kill()
+            raise RuntimeError("the board printed no console device")
+        cls.view, port = start_view(ARGS.tool, ["--port", found.group(1)])
+        cls.url = "http://127.0.0.1:%d/" % port
+        cls.profile = tempfile.mkdtemp(prefix="kv-chromium-")
+        cls.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
+                                      options=chromium_options(cls.profile))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.view.send_signal(signal.SIGTERM)
+        cls.view.wait(HANG_GUARD_S)
+        cls.board.kill()
+        cls.board.wait(HANG_GUARD_S)
+
+    def test_only_the_console_and_why(self):
+        self.driver.get(self.url)
+        wait = WebDriverWait(self.driver, HANG_GUARD_S, poll_frequency=0.02)
+        notice = wait.until(lambda d: d.find_element(By.ID, "real-board") if d.find_element(By.ID, "real-board").is_displayed() else None)
+        self.assertIn("Only its console is shown", notice.text)
+        self.assertIn("no probe", notice.text)
+        self.assertFalse(self.driver.find_element(By.ID, "board-pane").is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, "details").is_displayed())
+        box = self.driver.find_element(By.ID, "console-line")
+        box.send_keys("/DigitalOut/new LED1 led" + Keys.ENTER)
+        wait.until(lambda d: [line.text for line in d.find_elements(By.CSS_SELECTOR, "#console-log .line")]
+                   == ["kv> /DigitalOut/new LED1 led", "led"])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

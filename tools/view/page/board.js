@@ -204,6 +204,7 @@ function showSession(session) {
   if (!session.watchable) {
     document.getElementById("board-pane").hidden = true;
     document.getElementById("details").hidden = true;
+    document.querySelector("main").classList.add("console-only");
     const notice = document.getElementById("real-board");
     notice.hidden = false;
     notice.textContent = `This page talks to a real board on ${session.board}. Only its console is shown: ` +
