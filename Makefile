@@ -5,7 +5,8 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev \
             gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi \
             libstdc++-arm-none-eabi-newlib libunicorn-dev \
             clang libclang-rt-14-dev libedit-dev python3-serial python3-pytest \
-            gdb-multiarch libcli11-dev picocom
+            gdb-multiarch libcli11-dev picocom libcpp-httplib-dev nlohmann-json3-dev chromium \
+            chromium-driver python3-selenium
 
 BUILD   := $(CURDIR)/build
 BIN     := $(BUILD)/bin

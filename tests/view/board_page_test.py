@@ -44,14 +44,14 @@ def chromium_options(profile):
 
 
 def start_view(tool, board):
-    process = subprocess.Popen([tool, *board, "--timeout", "30", "view"], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True)
+    # Its standard error is the test's: what it complains about shows in the test's output.
+    process = subprocess.Popen([tool, *board, "--timeout", "30", "view"], stdout=subprocess.PIPE, text=True)
     ready, _, _ = select.select([process.stdout], [], [], HANG_GUARD_S)
     line = process.stdout.readline() if ready else ""
     found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
     if not found:
         process.kill()
-        raise RuntimeError("kestrevane view printed no address: %r %s" % (line, process.stderr.read()))
+        raise RuntimeError("kestrevane view printed no address: %r" % line)
     return process, int(found.group(1))
 
 
@@ -67,11 +67,11 @@ def probe_path_of(process):
     raise RuntimeError("no board process with a probe")
 
 
-class BoardPage(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """One `kestrevane view` on `board` (its board options) and a browser with a fresh profile."""
+
     @classmethod
-    def setUpClass(cls):
-        board = ["--sim"] if ARGS.emu is None else ["--emu", ARGS.emu]
-        cls.engine = "sim" if ARGS.emu is None else "emu"
+    def open_page(cls, board):
         cls.view, cls.port = start_view(ARGS.tool, board)
         cls.url = "http://127.0.0.1:%d/" % cls.port
         cls.profile = tempfile.mkdtemp(prefix="kv-chromium-")
@@ -85,6 +85,14 @@ class BoardPage(unittest.TestCase):
         shutil.rmtree(cls.profile, ignore_errors=True)
         cls.view.send_signal(signal.SIGTERM)
         cls.view.wait(HANG_GUARD_S)
+        cls.view.stdout.close()
+
+
+class BoardPage(PageCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.engine = "sim" if ARGS.emu is None else "emu"
+        cls.open_page(["--sim"] if ARGS.emu is None else ["--emu", ARGS.emu])
 
     def setUp(self):
         self.driver.get(self.url)
@@ -101,7 +109,7 @@ class BoardPage(unittest.TestCase):
 
     def wait_pin(self, name, attribute, value):
         self.wait_for(lambda d: self.pin(name).get_attribute(attribute) == value,
-                      "%s %s never became %r (is %r)" % (name, attribute, value, self.pin(name).get_attribute(attribute)))
+                      "%s %s never became %r" % (name, attribute, value))
 
     def type_line(self, line):
         """Types a line into the console pane; returns the answer line shown for it."""
@@ -227,29 +235,28 @@ class BoardPage(unittest.TestCase):
         """Measured, not asserted: the delay is written to the build folder."""
         self.type_line("/DigitalIn/new p11 watched")
         self.wait_pin("p11", "data-owner", "watched")
-        probe = socket.socket(socket.AF_UNIX)
-        probe.settimeout(HANG_GUARD_S)
-        probe.connect(probe_path_of(self.view))
-        delays = []
-        level = self.pin("p11").get_attribute("data-level")
-        for sample in range(20):
-            level = "1" if level != "1" else "0"  # always a change
-            self.driver.execute_script("""
-                const group = document.querySelector('[data-pin="p11"]');
-                const wanted = arguments[0];
-                window.kvSeenAt = null;
-                new MutationObserver((changes, observer) => {
-                    if (group.getAttribute("data-level") !== wanted) return;
-                    window.kvSeenAt = performance.timeOrigin + performance.now();
-                    observer.disconnect();
-                }).observe(group, {attributes: true});""", level)
-            changed_at = time.time() * 1000
-            probe.sendall(("drive p11 %s\n" % level).encode())
-            self.assertEqual(probe.recv(64), b"ok\n")
-            seen = self.wait_for(lambda d: d.execute_script("return window.kvSeenAt"),
-                                 "sample %d: p11 stayed %s" % (sample, self.pin("p11").get_attribute("data-level")))
-            delays.append(seen - changed_at)
-        probe.close()
+        with socket.socket(socket.AF_UNIX) as probe:
+            probe.settimeout(HANG_GUARD_S)
+            probe.connect(probe_path_of(self.view))
+            delays = []
+            level = self.pin("p11").get_attribute("data-level")
+            for sample in range(20):
+                level = "1" if level != "1" else "0"  # always a change
+                self.driver.execute_script("""
+                    const group = document.querySelector('[data-pin="p11"]');
+                    const wanted = arguments[0];
+                    window.kvSeenAt = null;
+                    new MutationObserver((changes, observer) => {
+                        if (group.getAttribute("data-level") !== wanted) return;
+                        window.kvSeenAt = performance.timeOrigin + performance.now();
+                        observer.disconnect();
+                    }).observe(group, {attributes: true});""", level)
+                changed_at = time.time() * 1000
+                probe.sendall(("drive p11 %s\n" % level).encode())
+                self.assertEqual(probe.recv(64), b"ok\n")
+                seen = self.wait_for(lambda d: d.execute_script("return window.kvSeenAt"),
+                                     "sample %d never reached the page" % sample)
+                delays.append(seen - changed_at)
         report = "%s: probe change to page, 20 samples: median %.1f ms, max %.1f ms, min %.1f ms\n" % (
             self.engine, statistics.median(delays), max(delays), min(delays))
         sys.stderr.write(report)
@@ -271,7 +278,7 @@ class BoardPage(unittest.TestCase):
         self.assertGreater(os.path.getsize(path), 10000)
 
 
-class RealBoardPage(unittest.TestCase):
+class RealBoardPage(PageCase):
     """With --port the page has the console only: a board on a pseudo-terminal stands in for
     a real one on its serial port."""
 
@@ -287,20 +294,14 @@ class RealBoardPage(unittest.TestCase):
         if not found:
             cls.board.kill()
             raise RuntimeError("the board printed no console device")
-        cls.view, port = start_view(ARGS.tool, ["--port", found.group(1)])
-        cls.url = "http://127.0.0.1:%d/" % port
-        cls.profile = tempfile.mkdtemp(prefix="kv-chromium-")
-        cls.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
-                                      options=chromium_options(cls.profile))
+        cls.open_page(["--port", found.group(1)])
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        cls.view.send_signal(signal.SIGTERM)
-        cls.view.wait(HANG_GUARD_S)
+        super().tearDownClass()
         cls.board.kill()
         cls.board.wait(HANG_GUARD_S)
+        cls.board.stderr.close()
 
     def test_only_the_console_and_why(self):
         self.driver.get(self.url)
