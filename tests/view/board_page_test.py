@@ -126,6 +126,13 @@ class BoardPage(PageCase):
     def display_line(self, n):
         return self.driver.find_element(By.ID, "display").get_attribute("data-line%d" % n).strip()
 
+    def detail(self, selector, attribute=None):
+        """Waits for an element of the details pane; its text, or its attribute. Read in one
+        step: the pane is rebuilt whenever what it shows changes."""
+        return self.wait_for(lambda d: d.execute_script(
+            "const e = document.querySelector('#details-body ' + arguments[0]);"
+            "return e ? (arguments[1] ? e.getAttribute(arguments[1]) : e.textContent) : null;", selector, attribute))
+
     def click_pin(self, name):
         self.pin(name).find_element(By.CLASS_NAME, "pin-body").click()
 
@@ -174,19 +181,21 @@ class BoardPage(PageCase):
         released = self.type_line("/x/read")
         for drive in ("0", "1"):
             self.click_pin("p8")
-            self.wait_pin("p8", "data-level", drive)
+            self.wait_pin("p8", "data-outside", drive)
+            self.assertEqual(self.pin("p8").get_attribute("data-level"), drive)
             self.assertEqual(self.type_line("/x/read"), drive)
         self.click_pin("p8")
-        self.wait_for(lambda d: "released" in d.find_element(By.CSS_SELECTOR, "#details-body tr.outside td").text)
+        self.wait_pin("p8", "data-outside", "")
+        self.assertIn("released", self.detail("tr.outside td"))
         self.assertEqual(self.type_line("/x/read"), released)
 
     def test_analog_slider_sets_the_input_voltage(self):
         self.assertEqual(self.type_line("/AnalogIn/new p15 ai"), "ai")
         self.wait_pin("p15", "data-function", "adc0.0")
         self.click_pin("p15")
-        slider = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, 'input#volts[data-pin="p15"]'))
-        self.driver.execute_script(
-            "arguments[0].value = 1.65; arguments[0].dispatchEvent(new Event('change'));", slider)
+        self.detail('input#volts[data-pin="p15"]', "data-pin")
+        self.driver.execute_script("const slider = document.querySelector('input#volts');"
+                                   "slider.value = 1.65; slider.dispatchEvent(new Event('change'));")
         self.wait_pin("p15", "data-extra", "1.65 V")
         self.assertAlmostEqual(float(self.type_line("/ai/read")), 0.5, delta=0.01)
 
@@ -195,10 +204,9 @@ class BoardPage(PageCase):
         self.type_line("/pw/write 0.25")
         self.wait_pin("p21", "data-extra", "25 %")
         self.click_pin("p21")
-        duty = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, "#details-body tr.duty td"))
-        self.assertTrue(duty.text.startswith("25.0 %"), duty.text)
-        wave = self.driver.find_element(By.CSS_SELECTOR, "#details-body svg.wave")
-        self.assertAlmostEqual(float(wave.get_attribute("data-duty")), 0.25, places=3)
+        duty = self.detail("tr.duty td")
+        self.assertTrue(duty.startswith("25.0 %"), duty)
+        self.assertAlmostEqual(float(self.detail("svg.wave", "data-duty")), 0.25, places=3)
 
     def test_fatal_stop_shows_its_message_and_restart_gives_a_fresh_board(self):
         generation = int(self.driver.find_element(By.TAG_NAME, "body").get_attribute("data-generation"))
@@ -270,9 +278,9 @@ class BoardPage(PageCase):
             self.type_line(line)
         self.wait_pin("p23", "data-extra", "75 %")
         self.click_pin("p9")
-        self.wait_pin("p9", "data-level", "0")
+        self.wait_pin("p9", "data-outside", "0")
         self.click_pin("p23")
-        self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, "#details-body svg.wave"))
+        self.detail("svg.wave", "data-duty")
         path = os.path.join(ARGS.out, "board-page-%s.png" % self.engine)
         self.assertTrue(self.driver.save_screenshot(path))
         self.assertGreater(os.path.getsize(path), 10000)

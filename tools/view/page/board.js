@@ -103,6 +103,13 @@ function drawBoard(layout) {
     shape.group.addEventListener("mouseenter", () => { state.hovered = name; showDetails(); });
     shape.group.addEventListener("mouseleave", () => { state.hovered = null; showDetails(); });
     shape.group.addEventListener("click", () => clickPin(name));
+    shape.group.addEventListener("focus", () => { state.hovered = name; showDetails(); });
+    shape.group.addEventListener("blur", () => { state.hovered = null; showDetails(); });
+    shape.group.addEventListener("keydown", (event) => {
+      if (event.key !== "Enter" && event.key !== " ") return;
+      event.preventDefault();
+      clickPin(name);
+    });
   }
   drawLegend();
 }
@@ -178,6 +185,7 @@ function showBoard(board) {
     shape.group.setAttribute("data-level", pin.level);
     shape.group.setAttribute("data-holding", holding);
     shape.group.setAttribute("data-owner", board.notes.owners[name] || "");
+    shape.group.setAttribute("data-outside", board.notes.outside[name] || "");
     shape.group.setAttribute("class", `${shape.group.getAttribute("class").replace(/ fn-\S+| hold-\S+/g, "")} fn-${cls} hold-${holding}`);
     if (shape.level) shape.level.setAttribute("class", `level level-${pin.level}`);
     const extra = pinExtra(name, pin, board);
@@ -248,6 +256,11 @@ function showDetails() {
   // A control being used must not be rebuilt under the pointer.
   if (body.contains(document.activeElement) && body.getAttribute("data-pin") === name) return updateDetailValues(name);
   const board = state.board, pin = board.pins[name];
+  // Rebuilt only when what it shows has changed, so that it holds still under the pointer.
+  const shown = JSON.stringify([name, state.selected, pin, board.notes, board.pwm, board.dac, board.uart_baud,
+                                board.traffic]);
+  if (shown === body.getAttribute("data-shown")) return;
+  body.setAttribute("data-shown", shown);
   const cls = functionClass(pin.function);
   title.textContent = `${name}${state.selected === name ? " (kept)" : ""}`;
   body.replaceChildren();
