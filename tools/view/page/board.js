@@ -55,8 +55,7 @@ function drawBoard(layout) {
   svg.setAttribute("viewBox", `0 0 ${BODY.x * 2 + BODY.width} ${height}`);
   el("rect", { x: BODY.x, y: BODY.y - 20, width: BODY.width, height: rows * PITCH + 150, rx: 8, class: "module" }, svg);
   el("rect", { x: BODY.x + BODY.width / 2 - 22, y: BODY.y - 34, width: 44, height: 22, rx: 3, class: "usb" }, svg);
-  const chip = el("rect", { x: BODY.x + 55, y: BODY.y + 150, width: 90, height: 90, rx: 4, class: "chip" }, svg);
-  chip.appendChild(document.createComment("LPC1768"));
+  el("rect", { x: BODY.x + 55, y: BODY.y + 150, width: 90, height: 90, rx: 4, class: "chip" }, svg);
   el("text", { x: BODY.x + 100, y: BODY.y + 200, class: "chip-label" }, svg).textContent = "LPC1768";
 
   for (const pin of layout.module) {
