@@ -40,6 +40,7 @@ def chromium_options(profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return options
 
 
@@ -78,6 +79,11 @@ class PageCase(unittest.TestCase):
         service = Service(shutil.which("chromedriver"))
         cls.driver = webdriver.Chrome(service=service, options=chromium_options(cls.profile))
         cls.driver.set_script_timeout(HANG_GUARD_S)
+
+    def tearDown(self):
+        # A script error on the page fails the case that caused it.
+        errors = [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
 
     @classmethod
     def tearDownClass(cls):

@@ -78,7 +78,7 @@ struct ViewServer::Impl {
     }
 
     void files() {
-        http.Get(R"(/|/[a-z]+\.(js|css))", [](const httplib::Request& request, httplib::Response& response) {
+        http.Get(R"(/|/[a-z]+\.(js|css|svg))", [](const httplib::Request& request, httplib::Response& response) {
             const PageFile* file = find_page_file(request.path);
             if (file == nullptr) {
                 response.status = 404;
