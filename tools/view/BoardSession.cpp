@@ -21,8 +21,10 @@ void BoardSession::start() {
     auto wait = std::chrono::duration_cast<HostClock::duration>(target_.client.timeout);
     auto process = std::make_unique<BoardProcess>(target_.engine, target_.arguments, wait);
     process->wait_until_serving(HostClock::now() + wait);
-    process_ = process.get();
+    // Known to the probe only once the client holds it: a client that fails to connect ends it.
+    BoardProcess* started = process.get();
     client_ = std::make_unique<Client>(std::move(process), target_.client);
+    process_ = started;
 }
 
 void BoardSession::set_state(const std::string& state, const std::string& message, const std::string& report) {
