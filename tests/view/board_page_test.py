@@ -317,7 +317,7 @@ class RealBoardPage(PageCase):
         cls.board.wait(HANG_GUARD_S)
         cls.board.stderr.close()
 
-    def test_only_the_console_and_why(self):
+    def test_only_the_console_and_why_and_a_stop(self):
         self.driver.get(self.url)
         wait = WebDriverWait(self.driver, HANG_GUARD_S, poll_frequency=0.02)
         notice = wait.until(lambda d: d.find_element(By.ID, "real-board") if d.find_element(By.ID, "real-board").is_displayed() else None)
@@ -329,6 +329,13 @@ class RealBoardPage(PageCase):
         box.send_keys("/DigitalOut/new LED1 led" + Keys.ENTER)
         wait.until(lambda d: [line.text for line in d.find_elements(By.CSS_SELECTOR, "#console-log .line")]
                    == ["kv> /DigitalOut/new LED1 led", "led"])
+
+        # A real board that stops is not restarted from here: the page says what to do.
+        box.send_keys("/AnalogIn/new p5 a" + Keys.ENTER)
+        wait.until(lambda d: d.find_element(By.ID, "stop").is_displayed())
+        self.assertIn("pinmap not found for peripheral", self.driver.find_element(By.ID, "stop-message").text)
+        self.assertTrue(self.driver.find_element(By.ID, "real-stop").is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, "restart").is_displayed())
 
 
 def main():

@@ -14,6 +14,8 @@ function showSession(session) {
     document.getElementById("board-pane").hidden = true;
     document.getElementById("details").hidden = true;
     document.querySelector("main").classList.add("console-only");
+    document.getElementById("virtual-stop").hidden = true;
+    document.getElementById("real-stop").hidden = false;
     const notice = document.getElementById("real-board");
     notice.hidden = false;
     notice.textContent = `This page talks to a real board on ${session.board}. Only its console is shown: ` +
