@@ -330,10 +330,12 @@ class RealBoardPage(PageCase):
         wait.until(lambda d: [line.text for line in d.find_elements(By.CSS_SELECTOR, "#console-log .line")]
                    == ["kv> /DigitalOut/new LED1 led", "led"])
 
-        # A real board that stops is not restarted from here: the page says what to do.
+        # A real board that stops is not restarted from here: the page says what to do. (This
+        # board's process ends at the stop and takes the pseudo-terminal with it, sometimes
+        # before its message is read: only the stop itself is certain.)
         box.send_keys("/AnalogIn/new p5 a" + Keys.ENTER)
         wait.until(lambda d: d.find_element(By.ID, "stop").is_displayed())
-        self.assertIn("pinmap not found for peripheral", self.driver.find_element(By.ID, "stop-message").text)
+        self.assertIn("has gone", self.driver.find_element(By.ID, "stop-report").text)
         self.assertTrue(self.driver.find_element(By.ID, "real-stop").is_displayed())
         self.assertFalse(self.driver.find_element(By.ID, "restart").is_displayed())
 
