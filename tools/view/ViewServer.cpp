@@ -18,6 +18,8 @@ constexpr const char* kJson = "application/json";
 // An open event stream looks for a closed hub this often, so the server can go down.
 constexpr std::chrono::milliseconds kEventWait{500};
 constexpr std::size_t kMaxBody = 16 * 1024;
+// Each open page holds one worker for its event stream; the rest serve requests.
+constexpr std::size_t kWorkers = 32;
 
 const char* kind_name(PinKind kind) {
     switch (kind) {
@@ -75,6 +77,7 @@ struct ViewServer::Impl {
             response.set_header("Cache-Control", "no-store");
         });
         http.set_payload_max_length(kMaxBody);
+        http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     }
 
     void files() {
