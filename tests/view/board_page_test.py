@@ -98,7 +98,7 @@ class BoardPage(PageCase):
     @classmethod
     def setUpClass(cls):
         cls.engine = "sim" if ARGS.emu is None else "emu"
-        cls.open_page(["--sim"] if ARGS.emu is None else ["--emu", ARGS.emu])
+        cls.open_page(["--sim"] if ARGS.emu is None else ["--emu=" + ARGS.emu])
 
     def setUp(self):
         self.driver.get(self.url)
@@ -166,6 +166,10 @@ class BoardPage(PageCase):
         self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, '[data-led="LED1"]').get_attribute("data-lit") == "1")
         self.type_line("/led/write 0")
         self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, '[data-led="LED1"]').get_attribute("data-lit") == "0")
+        # The REPL's note on what the board leaves silent, below the answer.
+        self.assertEqual(self.type_line("/led/wrte 1"), "")
+        note = self.driver.find_elements(By.CSS_SELECTOR, "#console-log .line")[-1].text
+        self.assertTrue(note.startswith('kestrevane: note: led has no method "wrte"'), note)
 
         self.assertEqual(self.pin("p22").get_attribute("data-holding"), "unused")
         unused = self.pin("p22").find_element(By.CLASS_NAME, "pin-body").value_of_css_property("fill")

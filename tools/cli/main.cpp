@@ -8,6 +8,8 @@
 
 #include "tools/cli/Connect.h"
 #include "tools/cli/Conversation.h"
+#include "tools/cli/Listings.h"
+#include "tools/cli/Notes.h"
 #include "tools/cli/Options.h"
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
@@ -48,9 +50,25 @@ int run_script(Conversation conversation, const std::string& file, const std::ve
     return 0;
 }
 
+// The page's console gets the REPL's notes.
+class PageNotes : public view::ConsoleNotes {
+public:
+    explicit PageNotes(Client& client) : listings_(client) {}
+    std::string before(const std::string& line) override {
+        std::string note = notes_.on(line);
+        listings_.sent(line);
+        return note;
+    }
+
+private:
+    Listings listings_;
+    Notes notes_{listings_};
+};
+
 int view_board(const Options& options) {
     view::BoardTarget target;
     target.client = options.client;
+    target.notes = [](Client& client) { return std::make_unique<PageNotes>(client); };
     if (options.board == BoardKind::port) {
         target.port = port_device(options);
     } else {

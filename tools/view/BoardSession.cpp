@@ -16,6 +16,7 @@ BoardSession::~BoardSession() = default;
 void BoardSession::start() {
     if (!watchable()) {
         client_ = std::make_unique<Client>(Client::open_port(target_.port, target_.client));
+        if (target_.notes) notes_ = target_.notes(*client_);
         return;
     }
     auto wait = std::chrono::duration_cast<HostClock::duration>(target_.client.timeout);
@@ -24,6 +25,7 @@ void BoardSession::start() {
     // Known to the probe only once the client holds it: a client that fails to connect ends it.
     BoardProcess* started = process.get();
     client_ = std::make_unique<Client>(std::move(process), target_.client);
+    if (target_.notes) notes_ = target_.notes(*client_);
     process_ = started;
 }
 
@@ -36,23 +38,29 @@ void BoardSession::set_state(const std::string& state, const std::string& messag
 
 ConsoleReply BoardSession::console(const std::string& line) {
     std::lock_guard<std::mutex> lock(console_mutex_);
-    if (!client_) return {ConsoleReply::Kind::error, kPrefix + std::string("the board has stopped; Restart starts a fresh one")};
+    if (!client_) {
+        return {ConsoleReply::Kind::error, kPrefix + std::string("the board has stopped; Restart starts a fresh one"), ""};
+    }
     try {
+        Client::check_line(line);
+        // Asked before the line is sent, as the REPL asks: about the board the line meets.
+        std::string note = notes_ ? notes_->before(line) : std::string();
         std::string answer = client_->call(line);
         std::lock_guard<std::mutex> state(state_mutex_);
         owners_.note(line, answer);
-        return {ConsoleReply::Kind::answer, answer};
+        return {ConsoleReply::Kind::answer, answer, note};
     } catch (const BoardStopped& stopped) {
         std::string report = kPrefix + std::string(stopped.what());
         {
             std::lock_guard<std::mutex> probe(probe_mutex_);
             process_ = nullptr;
+            notes_.reset();
             client_.reset();
         }
         set_state("stopped", stopped.sent(), report);
-        return {ConsoleReply::Kind::stopped, report};
+        return {ConsoleReply::Kind::stopped, report, ""};
     } catch (const ClientError& error) {
-        return {ConsoleReply::Kind::error, kPrefix + std::string(error.what())};
+        return {ConsoleReply::Kind::error, kPrefix + std::string(error.what()), ""};
     }
 }
 
@@ -81,6 +89,7 @@ void BoardSession::restart() {
     std::lock_guard<std::mutex> console(console_mutex_);
     std::lock_guard<std::mutex> probe(probe_mutex_);
     process_ = nullptr;
+    notes_.reset();
     client_.reset();  // ends the old board
     {
         std::lock_guard<std::mutex> state(state_mutex_);

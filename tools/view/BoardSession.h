@@ -4,6 +4,7 @@
 // The board behind the page: its console, its probe (a virtual board only), and a fresh
 // board on request. Every member may be called from any thread.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,18 +20,30 @@
 
 namespace kestrevane::view {
 
+// What the page's console adds below an answer, as the REPL does: a note on what the board
+// left silent. Made afresh for each board's client, and asked before each line is sent.
+class ConsoleNotes {
+public:
+    virtual ~ConsoleNotes() = default;
+    // The note on `line`, or "". May ask the board (ClientError as Client::call).
+    virtual std::string before(const std::string& line) = 0;
+};
+using MakeNotes = std::function<std::unique_ptr<ConsoleNotes>(Client& client)>;
+
 // Which board to run or reach.
 struct BoardTarget {
     std::string engine;                  // a virtual board's engine; empty for a real board
     std::vector<std::string> arguments;  // after the engine (the emulator's image)
     std::string port;                    // a real board's serial device
     ClientOptions client;
+    MakeNotes notes;  // none when empty
 };
 
 struct ConsoleReply {
     enum class Kind { answer, error, stopped };
     Kind kind;
     std::string text;  // the answer line, or the message the REPL would print
+    std::string note;  // the REPL's note on the line, or ""
 };
 
 class BoardSession {
@@ -70,6 +83,7 @@ private:
     const BoardTarget target_;
     std::mutex console_mutex_;  // taken before probe_mutex_ where both are needed
     std::unique_ptr<Client> client_;
+    std::unique_ptr<ConsoleNotes> notes_;  // on client_; gone before it
 
     std::mutex probe_mutex_;  // one probe request at a time; also held to replace the board
     BoardProcess* process_ = nullptr;  // owned by client_; null for a real board or none

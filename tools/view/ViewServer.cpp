@@ -112,7 +112,8 @@ struct ViewServer::Impl {
             ConsoleReply answer = session.console(param(request, "line"));
             watch.look_now();
             const char* kinds[] = {"answer", "error", "stopped"};
-            reply(response, 200, {{"kind", kinds[static_cast<int>(answer.kind)]}, {"text", answer.text}});
+            reply(response, 200,
+                  {{"kind", kinds[static_cast<int>(answer.kind)]}, {"text", answer.text}, {"note", answer.note}});
         });
         http.Post("/api/restart", [this](const httplib::Request&, httplib::Response& response) {
             if (!session.watchable()) return reply(response, 400, {{"error", "a real board restarts with its reset button"}});

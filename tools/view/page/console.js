@@ -29,6 +29,7 @@ function sendLine(line) {
     try {
       const reply = await post("/api/console", { line });
       consoleLine(reply.text, reply.kind);
+      if (reply.note) consoleLine(`kestrevane: note: ${reply.note}`, "error");
     } catch (error) {
       consoleLine(`kestrevane: the page lost its server (${error.message})`, "error");
     }
