@@ -37,6 +37,15 @@ std::function<std::string(const std::string&)> positive(const std::string& what)
     };
 }
 
+// 1 to 65535, refused in words.
+std::string tcp_port(const std::string& text) {
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return digits && *end == '\0' && port >= 1 && port <= 65535 ? std::string()
+                                                                 : "wants a TCP port from 1 to 65535, not \"" + text + "\"";
+}
+
 UsageError usage_error(const std::string& why) { return UsageError(why + " (kestrevane --help shows the usage)"); }
 
 }  // namespace
@@ -73,7 +82,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
 
     app.add_option("--http", options.http_port, "view: the page's port on 127.0.0.1 (default: a free one)")
         ->type_name("PORT")
-        ->check(CLI::Range(1, 65535));
+        ->check(tcp_port);
 
     app.add_option("LINE", options.lines, "command lines, each answered on a line of its own")->type_name("");
     CLI::App* repl = app.add_subcommand("repl", "interactive: line editing, history, Tab completion");
