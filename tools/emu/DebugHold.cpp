@@ -50,6 +50,13 @@ void DebugHold::after_slice(bool stepped) {
         breakpoint_hit_ = false;
         stop({StopReason::kSignal, kSignalTrap});
     } else if (const int signal = interrupt_signal_.load()) {
+        if (interrupted_) {
+            // Unicorn 2.0.1 leaves the PC of an earlier block when a block hook stops the
+            // CPU; the registers stand at this block's start, so resume there.
+            interrupted_ = false;
+            const uint32_t at = interrupted_at_ | 1;
+            uc_reg_write(uc_, UC_ARM_REG_PC, &at);
+        }
         stop({StopReason::kSignal, signal});
     }
 }
@@ -92,8 +99,12 @@ void DebugHold::interrupt(int signal) {
     interrupt_signal_ = signal;  // on_block stops the CPU
 }
 
-void DebugHold::on_block(uc_engine* uc, uint64_t, uint32_t, void* hold) {
-    if (static_cast<DebugHold*>(hold)->interrupt_signal_.load(std::memory_order_relaxed) != 0) uc_emu_stop(uc);
+void DebugHold::on_block(uc_engine* uc, uint64_t address, uint32_t, void* hold) {
+    auto* self = static_cast<DebugHold*>(hold);
+    if (self->interrupt_signal_.load(std::memory_order_relaxed) == 0) return;
+    self->interrupted_ = true;
+    self->interrupted_at_ = static_cast<uint32_t>(address);
+    uc_emu_stop(uc);
 }
 
 void DebugHold::resume(bool single_step) {

@@ -7,7 +7,9 @@
 // on their address, so the flash holds the image unchanged. An interrupt takes effect where the
 // next translated block starts: a stop asked from another thread lands after whichever memory
 // access the CPU is making, and Unicorn 2.0.1 then gives the block's first address as the PC,
-// so resuming there would run the block's first instructions twice.
+// so resuming there would run the block's first instructions twice. Even from the block hook
+// Unicorn 2.0.1 leaves the PC where an earlier block left it, so the hold puts the block's
+// address there itself.
 
 #include <unicorn/unicorn.h>
 
@@ -78,6 +80,9 @@ private:
     bool breakpoint_hit_ = false;
     uint32_t resumed_at_ = 0;  // a breakpoint here is passed once: the CPU resumes on top of it
     bool passing_breakpoint_ = false;
+    // Set on the CPU's thread: the block at whose start an interrupt stopped the CPU.
+    bool interrupted_ = false;
+    uint32_t interrupted_at_ = 0;
 };
 
 }  // namespace emu
