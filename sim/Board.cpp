@@ -54,13 +54,15 @@ void Board::configure(BoardOptions options) {
 const char* Board::Model::access_register(bool write, uint32_t address, unsigned size, uint32_t& value,
                                           Peripheral*& block) {
     if (!valid_access(address, size)) return "unaligned";
-    uint32_t offset = 0;
-    block = block_at(address, offset);
+    const BlockTable::Block* found = blocks.at(address);
+    if (found == nullptr) return "no register";
+    block = found->registers;
+    const uint32_t offset = address - found->base;
     if (block == &uarts[0]) top_up_console();
     const uint32_t shift = 8 * (offset % 4);
     const uint32_t lanes = lane_mask(size) << shift;
-    if (block != nullptr && !system.powered(address - offset)) return kUnpowered;
-    if (block == nullptr || (shift != 0 && !block->byte_lanes())) return "no register";
+    if (!system.powered(found->power_bit)) return kUnpowered;
+    if (shift != 0 && !block->byte_lanes()) return "no register";
     uint32_t word = 0;
     const bool held = write ? block->write(offset - offset % 4, (value << shift) & lanes, lanes)
                             : block->read(offset - offset % 4, word);

@@ -10,7 +10,7 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr uint32_t kApbBlockSize = 0x4000;
+constexpr uint32_t kApbBlockSize = BlockTable::kApbSlotSize;
 constexpr uint32_t kSystemControlSpaceSize = 0x1000;
 constexpr std::chrono::milliseconds kIdleWait{20};
 
@@ -22,6 +22,15 @@ uint32_t convert(double volts) {
     return static_cast<uint32_t>(std::lround(fraction * ADDR_RESULT_MAX));
 }
 
+// The converter's inputs AD0.0 .. AD0.7, found once.
+std::array<SignalId, ADC_CHANNEL_COUNT> adc_inputs(const PinConnect& pins) {
+    std::array<SignalId, ADC_CHANNEL_COUNT> inputs{};
+    for (unsigned channel = 0; channel < ADC_CHANNEL_COUNT; ++channel) {
+        inputs[channel] = pins.signal(ADC_BASE, "AD0." + std::to_string(channel));
+    }
+    return inputs;
+}
+
 }  // namespace
 
 Board::Model::Model(BoardOptions board_options)
@@ -30,22 +39,19 @@ Board::Model::Model(BoardOptions board_options)
       pwm(clock, system),
       nets(pins, gpio, pwm, dac),
       uarts{Uart(0, system, pins), Uart(1, system, pins), Uart(2, system, pins), Uart(3, system, pins)},
-      adc(system, [this](unsigned channel) {
-          std::string signal = "AD0." + std::to_string(channel);
-          for (const PinFunction& entry : PIN_FUNCTIONS) {
-              PinIndex pin = entry.port * 32 + entry.pin;
-              if (entry.peripheral == ADC_BASE && signal == entry.signal && pins.function(pin) == entry.function) {
-                  return convert(nets.volts(pin));
-              }
-          }
-          return 0u;  // the channel's pin is not connected to the converter
+      adc(system, [this, inputs = adc_inputs(pins)](unsigned channel) {
+          const PinIndex pin = pins.carrier(inputs[channel]);
+          if (pin == PinConnect::kNoPin) return 0u;  // the channel's pin is not connected to the converter
+          return convert(nets.volts(pin));
       }),
       ssps{Ssp(0, system, pins, spi_devices[0]), Ssp(1, system, pins, spi_devices[1])},
       i2cs{I2c(0, pins, nullptr), I2c(1, pins, nullptr), I2c(2, pins, &display)},
       timers{Timer(0, clock, system), Timer(1, clock, system), Timer(2, clock, system), Timer(3, clock, system)},
       core(board_options.debugger_attached) {
     uarts[0].on_transmit([this](uint8_t byte) { notices.console.push_back(byte); });
-    auto add = [this](uint32_t base, uint32_t size, Peripheral& block) { blocks[base] = {size, &block}; };
+    auto add = [this](uint32_t base, uint32_t size, Peripheral& block) {
+        blocks.add(base, size, block, SystemControl::power_bit(base));
+    };
     add(SC_BASE, kApbBlockSize, system);
     add(PINCON_BASE, kApbBlockSize, pins);
     add(GPIO_BASE, kApbBlockSize, gpio);
@@ -68,14 +74,6 @@ Board::Model::Model(BoardOptions board_options)
     add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
     shown = display.visible();
     driven_shown.fill(-1);
-}
-
-Peripheral* Board::Model::block_at(uint32_t address, uint32_t& offset) {
-    auto after = blocks.upper_bound(address);
-    if (after == blocks.begin()) return nullptr;
-    auto found = std::prev(after);
-    offset = address - found->first;
-    return offset < found->second.first ? found->second.second : nullptr;
 }
 
 void Board::Model::halt(int status, const std::string& report) {

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "sim/Adc.h"
+#include "sim/BlockTable.h"
 #include "sim/Board.h"
 #include "sim/Clock.h"
 #include "sim/Core.h"
@@ -82,7 +82,7 @@ struct Board::Model {
     std::array<I2c, 3> i2cs;
     std::array<Timer, 4> timers;
     Core core;
-    std::map<uint32_t, std::pair<uint32_t, Peripheral*>> blocks;  // base -> (size, block)
+    BlockTable blocks;
 
     bool halted = false;
     int halt_status = 0;
@@ -109,8 +109,6 @@ struct Board::Model {
     // One register access of the firmware or a debugger (`value` in or out): null when it
     // holds, else why the chip would refuse it. `block`: the block at the address.
     const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value, Peripheral*& block);
-    // Looks the block up; null when none is at the address.
-    Peripheral* block_at(uint32_t address, uint32_t& offset);
     void halt(int status, const std::string& report);
     void fault(const char* access, uint32_t address, unsigned size, const char* why);
     // After a UART read: waits while the firmware polls an empty receiver.

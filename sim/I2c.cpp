@@ -15,15 +15,15 @@ I2c::I2c(unsigned index, const PinConnect& pins, I2cDevice* device)
     : index_(index),
       pins_(pins),
       device_(device),
+      sda_(pins.signal(kBases[index], "SDA" + std::to_string(index))),
+      scl_(pins.signal(kBases[index], "SCL" + std::to_string(index))),
       plain_({{I2C_ADR0, 0}, {I2C_SCLH, I2C_SCLH_RESET}, {I2C_SCLL, I2C_SCLL_RESET}, {I2C_MMCTRL, 0},
               {I2C_ADR1, 0}, {I2C_ADR2, 0}, {I2C_ADR3, 0}, {I2C_DATA_BUFFER, 0}}) {
     plain_.add_range(I2C_MASK0, I2C_MASK0 + 12, 4, 0);
 }
 
 bool I2c::bus_connected() const {
-    std::string unit = std::to_string(index_);
-    return device_ != nullptr && pins_.signal_routed(kBases[index_], ("SDA" + unit).c_str()) &&
-           pins_.signal_routed(kBases[index_], ("SCL" + unit).c_str());
+    return device_ != nullptr && pins_.signal_routed(sda_) && pins_.signal_routed(scl_);
 }
 
 bool I2c::in_transfer() const {

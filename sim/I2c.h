@@ -33,6 +33,7 @@ private:
     unsigned index_;
     const PinConnect& pins_;
     I2cDevice* device_;
+    SignalId sda_, scl_;
     Storage plain_;
     uint32_t control_ = 0;
     uint32_t status_ = lpc1768::I2STAT_RESET;

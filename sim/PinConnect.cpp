@@ -6,20 +6,62 @@ namespace sim {
 
 using namespace lpc1768;
 
+namespace {
+
+PinIndex entry_pin(const PinFunction& entry) { return entry.port * 32 + entry.pin; }
+
+uint32_t field(const Storage& registers, uint32_t first, PinIndex pin) {
+    uint32_t offset = first + PINCON_REGISTER_STRIDE * pincon_register_index(pin_port(pin), pin_bit(pin));
+    return (registers.get(offset) >> pincon_field_shift(pin_bit(pin))) & PINCON_FIELD_MASK;
+}
+
+}  // namespace
+
 PinConnect::PinConnect() {
     // All zero at reset: GPIO, pull-up, push-pull.
     registers_.add_range(PINCON_PINSEL0, PINCON_PINSEL10, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_PINMODE0, PINCON_PINMODE9, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_PINMODE_OD0, PINCON_PINMODE_OD4, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_I2CPADCFG, PINCON_I2CPADCFG, PINCON_REGISTER_STRIDE, 0);
+    // Entries that name the same signal of the same block share its number.
+    SignalId count = 0;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        const PinFunction& entry = PIN_FUNCTIONS[i];
+        entry_signals_[i] = count;
+        for (std::size_t before = 0; before < i; ++before) {
+            const PinFunction& earlier = PIN_FUNCTIONS[before];
+            if (earlier.peripheral == entry.peripheral && std::strcmp(earlier.signal, entry.signal) == 0) {
+                entry_signals_[i] = entry_signals_[before];
+                break;
+            }
+        }
+        if (entry_signals_[i] == count) ++count;
+    }
+    carriers_.assign(count + 1, kNoPin);
+    route();
 }
 
-static uint32_t field(const Storage& registers, uint32_t first, PinIndex pin) {
-    uint32_t offset = first + PINCON_REGISTER_STRIDE * pincon_register_index(pin_port(pin), pin_bit(pin));
-    return (registers.get(offset) >> pincon_field_shift(pin_bit(pin))) & PINCON_FIELD_MASK;
+bool PinConnect::write(uint32_t offset, uint32_t value, uint32_t lanes) {
+    if (!registers_.write(offset, value, lanes)) return false;
+    route();
+    return true;
 }
 
-uint32_t PinConnect::function(PinIndex pin) const { return field(registers_, PINCON_PINSEL0, pin); }
+void PinConnect::route() {
+    for (PinIndex pin = 0; pin < kPinCount; ++pin) {
+        functions_[pin] = static_cast<uint8_t>(field(registers_, PINCON_PINSEL0, pin));
+        routed_[pin] = nullptr;
+    }
+    carriers_.assign(carriers_.size(), kNoPin);
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        const PinFunction& entry = PIN_FUNCTIONS[i];
+        const PinIndex pin = entry_pin(entry);
+        if (functions_[pin] != entry.function) continue;
+        if (routed_[pin] == nullptr) routed_[pin] = &entry;
+        PinIndex& carrier = carriers_[entry_signals_[i]];
+        if (carrier == kNoPin) carrier = pin;
+    }
+}
 
 Pull PinConnect::pull(PinIndex pin) const {
     if (pin_port(pin) == 0 && (PORT0_PINS_WITHOUT_PULL >> pin_bit(pin)) & 1) return Pull::None;
@@ -36,23 +78,11 @@ bool PinConnect::open_drain(PinIndex pin) const {
     return (od >> pin_bit(pin)) & 1;
 }
 
-const PinFunction* PinConnect::routed(PinIndex pin) const {
-    uint32_t selected = function(pin);
-    if (selected == FUNC_GPIO) return nullptr;
-    for (const PinFunction& entry : PIN_FUNCTIONS) {
-        if (entry.port == pin_port(pin) && entry.pin == pin_bit(pin) && entry.function == selected) return &entry;
+SignalId PinConnect::signal(uint32_t peripheral, const std::string& name) const {
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        if (PIN_FUNCTIONS[i].peripheral == peripheral && name == PIN_FUNCTIONS[i].signal) return entry_signals_[i];
     }
-    return nullptr;
-}
-
-bool PinConnect::signal_routed(uint32_t peripheral, const char* signal) const {
-    for (const PinFunction& entry : PIN_FUNCTIONS) {
-        if (entry.peripheral == peripheral && std::strcmp(entry.signal, signal) == 0 &&
-            function(entry.port * 32 + entry.pin) == entry.function) {
-            return true;
-        }
-    }
-    return false;
+    return static_cast<SignalId>(carriers_.size() - 1);
 }
 
 }  // namespace sim

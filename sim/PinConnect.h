@@ -3,7 +3,11 @@
 
 // The pin connect block: which function each pin carries and which resistor it has.
 
+#include <array>
 #include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "chip/lpc1768.h"
 #include "sim/Peripheral.h"
@@ -19,26 +23,42 @@ constexpr unsigned pin_bit(PinIndex pin) { return pin % 32; }
 
 enum class Pull { Up, Repeater, None, Down };
 
+// A signal of the chip's function table (a name of one block, e.g. RXD0 of UART0), found by
+// name once; what carries it is then known without a search.
+using SignalId = unsigned;
+
 class PinConnect : public Peripheral {
 public:
     PinConnect();
     bool read(uint32_t offset, uint32_t& value) override { return registers_.read(offset, value); }
-    bool write(uint32_t offset, uint32_t value, uint32_t lanes) override {
-        return registers_.write(offset, value, lanes);
-    }
+    bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
     bool byte_lanes() const override { return true; }
 
-    uint32_t function(PinIndex pin) const;
+    uint32_t function(PinIndex pin) const { return functions_[pin]; }
     Pull pull(PinIndex pin) const;
     bool open_drain(PinIndex pin) const;
     // The entry of the chip's function table this pin carries now, or null (GPIO, or a
     // function the board does not use).
-    const lpc1768::PinFunction* routed(PinIndex pin) const;
-    // True when some pin carries `signal` of the block at `peripheral`.
-    bool signal_routed(uint32_t peripheral, const char* signal) const;
+    const lpc1768::PinFunction* routed(PinIndex pin) const { return routed_[pin]; }
+
+    // The signal `name` of the block at `peripheral`; a name the table lacks is never routed.
+    SignalId signal(uint32_t peripheral, const std::string& name) const;
+    // True when some pin carries the signal.
+    bool signal_routed(SignalId signal) const { return carriers_[signal] != kNoPin; }
+    // The first pin in the table's order that carries the signal, or kNoPin.
+    static constexpr PinIndex kNoPin = kPinCount;
+    PinIndex carrier(SignalId signal) const { return carriers_[signal]; }
 
 private:
+    static constexpr std::size_t kEntries = std::size(lpc1768::PIN_FUNCTIONS);
+    // Recomputes what the selections route; PINSEL changes seldom, an access reads often.
+    void route();
+
     Storage registers_;
+    std::array<uint8_t, kPinCount> functions_{};
+    std::array<const lpc1768::PinFunction*, kPinCount> routed_{};
+    std::array<SignalId, kEntries> entry_signals_{};  // per table entry, its signal
+    std::vector<PinIndex> carriers_;                  // per signal; the last one, never routed, for unknown names
 };
 
 }  // namespace sim

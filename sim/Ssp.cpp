@@ -28,11 +28,10 @@ Ssp::Ssp(unsigned index, const SystemControl& system, const PinConnect& pins, Sp
       system_(system),
       pins_(pins),
       device_(device),
+      sck_(pins.signal(kWiring[index].base, "SCK" + std::to_string(index))),
+      mosi_(pins.signal(kWiring[index].base, "MOSI" + std::to_string(index))),
+      miso_(pins.signal(kWiring[index].base, "MISO" + std::to_string(index))),
       registers_({{SSP_CR0, 0}, {SSP_CR1, 0}, {SSP_CPSR, 0}, {SSP_IMSC, 0}, {SSP_DMACR, 0}}) {}
-
-bool Ssp::routed(const char* role) const {
-    return pins_.signal_routed(kWiring[index_].base, (role + std::to_string(index_)).c_str());
-}
 
 uint32_t Ssp::bit_rate() const {
     uint32_t prescale = registers_.get(SSP_CPSR) & SSP_CPSR_CPSDVSR_MASK;
@@ -50,10 +49,10 @@ void Ssp::send(uint32_t frame) {
     uint32_t answer = 0;
     if (cr1 & SSP_CR1_LBM) {
         answer = frame;  // internal loopback: nothing leaves the chip
-    } else if (routed("SCK")) {
+    } else if (pins_.signal_routed(sck_)) {
         unsigned mode = ((cr0 & SSP_CR0_CPOL) ? 2 : 0) | ((cr0 & SSP_CR0_CPHA) ? 1 : 0);
-        answer = device_.exchange(bits, mode, bit_rate(), routed("MOSI") ? frame : 0);
-        if (!routed("MISO")) answer = 0;
+        answer = device_.exchange(bits, mode, bit_rate(), pins_.signal_routed(mosi_) ? frame : 0);
+        if (!pins_.signal_routed(miso_)) answer = 0;
     }
     if (received_.size() >= SSP_FIFO_DEPTH) {
         receive_overrun_ = true;

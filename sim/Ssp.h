@@ -27,12 +27,12 @@ public:
 
 private:
     void send(uint32_t frame);
-    bool routed(const char* role) const;
 
     unsigned index_;
     const SystemControl& system_;
     const PinConnect& pins_;
     SpiDevice& device_;
+    SignalId sck_, mosi_, miso_;
     Storage registers_;
     std::deque<uint32_t> received_;
     bool receive_overrun_ = false;

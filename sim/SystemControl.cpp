@@ -80,7 +80,7 @@ void SystemControl::check_clock_rules() {
     }
 }
 
-bool SystemControl::powered(uint32_t block_base) const {
+uint32_t SystemControl::power_bit(uint32_t block_base) {
     static constexpr struct {
         uint32_t base;
         uint32_t bit;
@@ -92,9 +92,9 @@ bool SystemControl::powered(uint32_t block_base) const {
         {UART2_BASE, PCONP_PCUART2}, {UART3_BASE, PCONP_PCUART3}, {I2C2_BASE, PCONP_PCI2C2},
     };
     for (const auto& block : kPowerBits) {
-        if (block.base == block_base) return (plain_.get(SC_PCONP) & block.bit) != 0;
+        if (block.base == block_base) return block.bit;
     }
-    return true;
+    return 0;
 }
 
 // Only 0xAA directly followed by 0x55 applies what was written to PLL0CON and PLL0CFG.

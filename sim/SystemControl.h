@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "chip/lpc1768.h"
 #include "sim/Peripheral.h"
 #include "sim/Storage.h"
 
@@ -24,9 +25,13 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
     uint32_t cclk_hz() const;
-    // False for a block whose PCONP bit is 0; blocks without a bit (GPIO, pin connect, system
-    // control, the DAC, the core) are always powered.
-    bool powered(uint32_t block_base) const;
+    // The PCONP bit of the block at `block_base`; 0 for blocks without one (GPIO, pin connect,
+    // system control, the DAC, the core), which are always powered.
+    static uint32_t power_bit(uint32_t block_base);
+    // False for a block whose PCONP bit (`power_bit` of its base) is 0.
+    bool powered(uint32_t power_bit) const {
+        return power_bit == 0 || (plain_.get(lpc1768::SC_PCONP) & power_bit) != 0;
+    }
     // Clock of the peripheral whose PCLKSEL field sits at `shift` in PCLKSEL0 or PCLKSEL1.
     uint32_t pclk_hz(uint32_t pclksel_offset, uint32_t shift) const;
 

@@ -32,6 +32,8 @@ Uart::Uart(unsigned index, const SystemControl& system, const PinConnect& pins)
       base_(kWiring[index].base),
       system_(system),
       pins_(pins),
+      rxd_(pins.signal(base_, "RXD" + std::to_string(index))),
+      txd_(pins.signal(base_, "TXD" + std::to_string(index))),
       plain_({{UART_SCR, 0}, {UART_ACR, 0}, {UART_RS485CTRL, 0}, {UART_ADRMATCH, 0}, {UART_RS485DLY, 0}}) {
     if (index == 1) {
         plain_.add_range(UART_MCR, UART_MCR, 4, 0);
@@ -52,6 +54,7 @@ bool Uart::read(uint32_t offset, uint32_t& value) {
         } else {
             check_divider();
             value = received_.front().value;
+            if (received_.front().errors) --received_with_errors_;
             received_.pop_front();
         }
         return true;
@@ -85,7 +88,10 @@ bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
         return true;
     case UART_FCR:
         fcr_ = value & ~(FCR_RX_FIFO_RESET | FCR_TX_FIFO_RESET);
-        if (value & FCR_RX_FIFO_RESET) received_.clear();
+        if (value & FCR_RX_FIFO_RESET) {
+            received_.clear();
+            received_with_errors_ = 0;
+        }
         return true;
     case UART_LCR: lcr_ = value & 0xFF; return true;
     case UART_LSR: return true;  // read-only
@@ -101,12 +107,12 @@ uint32_t Uart::line_status() {
     uint32_t status = LSR_THRE | LSR_TEMT;
     if (!received_.empty()) {
         status |= LSR_RDR;
-        for (const Received& byte : received_) {
-            if (byte.errors) status |= LSR_RXFE;
-        }
+        if (received_with_errors_ > 0) status |= LSR_RXFE;
         // Reading LSR clears the top byte's error flags, as on the chip.
-        status |= received_.front().errors;
-        received_.front().errors = 0;
+        Received& top = received_.front();
+        status |= top.errors;
+        if (top.errors) --received_with_errors_;
+        top.errors = 0;
     }
     if (overrun_) status |= LSR_OE;
     overrun_ = false;
@@ -123,9 +129,9 @@ uint32_t Uart::interrupt_id() const {
 
 unsigned Uart::receive_depth() const { return (fcr_ & FCR_FIFO_ENABLE) ? UART_FIFO_DEPTH : 1; }
 
-bool Uart::receiving() const { return pins_.signal_routed(base_, ("RXD" + std::to_string(index_)).c_str()); }
+bool Uart::receiving() const { return pins_.signal_routed(rxd_); }
 
-bool Uart::transmitting() const { return pins_.signal_routed(base_, ("TXD" + std::to_string(index_)).c_str()); }
+bool Uart::transmitting() const { return pins_.signal_routed(txd_); }
 
 void Uart::arrive(uint8_t byte) {
     uint32_t errors = 0;
@@ -147,6 +153,7 @@ void Uart::enter(uint8_t byte, uint32_t errors) {
         return;
     }
     received_.push_back({byte, errors});
+    if (errors) ++received_with_errors_;
 }
 
 void Uart::inject(LineFault fault, uint8_t noise_byte) {

@@ -80,6 +80,7 @@ private:
     uint32_t base_;
     const SystemControl& system_;
     const PinConnect& pins_;
+    SignalId rxd_, txd_;
     Storage plain_;  // registers with no effect in the model
     uint32_t dll_ = lpc1768::UART_DLL_RESET, dlm_ = 0, ier_ = 0, lcr_ = 0, fcr_ = 0;
     uint32_t fdr_ = lpc1768::UART_FDR_RESET, ter_ = lpc1768::UART_TER_RESET;
@@ -88,6 +89,7 @@ private:
     std::optional<LineFault> next_byte_fault_;
     unsigned empty_polls_ = 0;
     std::deque<Received> received_;
+    unsigned received_with_errors_ = 0;  // bytes in the FIFO whose errors are not yet shown
     std::deque<SentByte> sent_;
     std::function<void(uint8_t)> on_transmit_;
 };
