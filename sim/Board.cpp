@@ -20,20 +20,26 @@ constexpr char kUnpowered[] = "block powered off in PCONP";
 
 uint32_t lane_mask(unsigned size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
+// Delivers what the board has noted for the outside once it is due, with the lock released
+// meanwhile.
+void deliver_due(Board::Model& state, std::unique_lock<std::mutex>& lock) {
+    if (!state.notices_due) return;
+    Notices notices = state.take_notices();
+    lock.unlock();
+    notices.deliver();
+    lock.lock();
+}
+
 // Runs `body` under the lock, then delivers what it left for the outside.
 template <typename Body>
 auto locked(Board::Model& state, Body body) {
     std::unique_lock<std::mutex> lock(state.mutex);
     if constexpr (std::is_void_v<decltype(body(lock))>) {
         body(lock);
-        Notices notices = state.take_notices();
-        lock.unlock();
-        notices.deliver();
+        deliver_due(state, lock);
     } else {
         auto result = body(lock);
-        Notices notices = state.take_notices();
-        lock.unlock();
-        notices.deliver();
+        deliver_due(state, lock);
         return result;
     }
 }
@@ -69,6 +75,8 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (!held) return "no register";
     if (const char* rule = block->take_violation()) return rule;
     if (!write) value = (word >> shift) & lane_mask(size);
+    const auto is_block = [block](const Peripheral& candidate) { return block == &candidate; };
+    if (!write && std::any_of(timers.begin(), timers.end(), is_block)) firmware_waits();  // a busy wait
     if (write && block == &i2cs[2]) note_display();
     if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
     if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
@@ -95,7 +103,11 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             return 0;
         }
         for (Uart& uart : m.uarts) {
-            if (block == &uart) m.idle_wait(uart, lock);
+            if (block != &uart || !uart.polling_idle()) continue;
+            // What the firmware sent goes out before it waits for input.
+            m.firmware_waits();
+            deliver_due(m, lock);
+            m.idle_wait(uart, lock);
         }
         return value;
     });
@@ -191,9 +203,9 @@ void Board::console_input_closed() {
     });
 }
 
-void Board::on_console_output(std::function<void(uint8_t byte)> sink) {
+void Board::on_console_output(std::function<void(const uint8_t* bytes, std::size_t count)> sink) {
     std::lock_guard<std::mutex> lock(model_->mutex);
-    model_->console_sink = std::make_shared<std::function<void(uint8_t)>>(std::move(sink));
+    model_->console_sink = std::make_shared<std::function<void(const uint8_t*, std::size_t)>>(std::move(sink));
 }
 
 void Board::on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink) {

@@ -83,8 +83,11 @@ public:
     // never come, the board halts with status 0.
     void console_input_closed();
 
-    // Called for every byte UART0 sends while P0.2 carries TXD0 (on the firmware's thread).
-    void on_console_output(std::function<void(uint8_t byte)> sink);
+    // Called with the bytes UART0 sends while P0.2 carries TXD0, in order (on the firmware's
+    // thread). They come in batches: at the latest when the firmware next waits (polls an
+    // empty receiver, or reads a timer), when 4 KiB have gathered, before any other notice,
+    // and before the halt.
+    void on_console_output(std::function<void(const uint8_t* bytes, std::size_t count)> sink);
     // Called whenever the display's two visible lines change.
     void on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink);
     // Called when a pin the firmware drives as a GPIO output changes its level, and when it

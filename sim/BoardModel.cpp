@@ -48,7 +48,10 @@ Board::Model::Model(BoardOptions board_options)
       i2cs{I2c(0, pins, nullptr), I2c(1, pins, nullptr), I2c(2, pins, &display)},
       timers{Timer(0, clock, system), Timer(1, clock, system), Timer(2, clock, system), Timer(3, clock, system)},
       core(board_options.debugger_attached) {
-    uarts[0].on_transmit([this](uint8_t byte) { notices.console.push_back(byte); });
+    uarts[0].on_transmit([this](uint8_t byte) {
+        notices.console.push_back(byte);
+        if (notices.console.size() >= kConsoleBatchLimit) notices_due = true;
+    });
     auto add = [this](uint32_t base, uint32_t size, Peripheral& block) {
         blocks.add(base, size, block, SystemControl::power_bit(base));
     };
@@ -82,6 +85,7 @@ void Board::Model::halt(int status, const std::string& report) {
     halt_status = status;
     halt_report = report;
     notices.halt = std::make_pair(status, report);
+    notices_due = true;
     changed.notify_all();
 }
 
@@ -92,8 +96,11 @@ void Board::Model::fault(const char* access, uint32_t address, unsigned size, co
     halt(kFaultStatus, report);
 }
 
+void Board::Model::firmware_waits() {
+    if (!notices.console.empty()) notices_due = true;
+}
+
 void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
-    if (!uart.polling_idle()) return;
     // Whichever UART the firmware waits on: once the console's input has ended nothing more
     // is coming from the person at it, and a board left waiting would never end.
     if (console_closed) {
@@ -121,6 +128,7 @@ void Board::Model::note_display() {
     if (now == shown) return;
     shown = now;
     notices.display = now;
+    notices_due = true;
 }
 
 void Board::Model::note_pins() {
@@ -129,14 +137,17 @@ void Board::Model::note_pins() {
         const int8_t now = driven ? static_cast<int8_t>(nets.level(pin) == Level::High) : -1;
         if (now == driven_shown[pin]) continue;
         driven_shown[pin] = now;
-        if (driven) notices.pins.emplace_back(pin, now == 1);
+        if (driven) {
+            notices.pins.emplace_back(pin, now == 1);
+            notices_due = true;
+        }
     }
 }
 
 Notices Board::Model::take_notices() {
     Notices taken = std::move(notices);
     notices = Notices{};
-    if (taken.console.empty() && !taken.display && !taken.halt && taken.pins.empty()) return taken;
+    notices_due = false;
     taken.console_sink = console_sink;
     taken.display_sink = display_sink;
     taken.halt_sink = halt_sink;
@@ -145,9 +156,7 @@ Notices Board::Model::take_notices() {
 }
 
 void Notices::deliver() const {
-    if (console_sink && *console_sink) {
-        for (uint8_t byte : console) (*console_sink)(byte);
-    }
+    if (!console.empty() && console_sink && *console_sink) (*console_sink)(console.data(), console.size());
     if (display && display_sink && *display_sink) (*display_sink)(display->first, display->second);
     if (pin_sink && *pin_sink) {
         for (const auto& [pin, high] : pins) (*pin_sink)(pin, high);

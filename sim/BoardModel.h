@@ -40,6 +40,9 @@ constexpr int kFaultStatus = 3;
 // they drain before it goes on: one wake-up per couple of kilobytes, not per byte.
 constexpr std::size_t kConsoleQueueLimit = 4096;
 constexpr std::size_t kConsoleQueueRefill = kConsoleQueueLimit / 2;
+// What UART0 sends is held until the firmware waits (for input, or on the clock) and goes out
+// in one piece; a longer stretch of output goes out whenever this much has gathered.
+constexpr std::size_t kConsoleBatchLimit = 4096;
 
 // Sinks are shared so that they can be called with the lock released.
 template <typename Signature>
@@ -51,7 +54,7 @@ struct Notices {
     std::optional<std::pair<std::string, std::string>> display;
     std::optional<std::pair<int, std::string>> halt;
     std::vector<std::pair<PinIndex, bool>> pins;  // driven pins that changed, with their level
-    Sink<void(uint8_t)> console_sink;
+    Sink<void(const uint8_t*, std::size_t)> console_sink;
     Sink<void(const std::string&, const std::string&)> display_sink;
     Sink<void(int, const std::string&)> halt_sink;
     Sink<void(PinIndex, bool)> pin_sink;
@@ -97,8 +100,11 @@ struct Board::Model {
     std::pair<std::string, std::string> shown;  // the display's lines at the last notice
     std::array<int8_t, kPinCount> driven_shown;  // per pin: the level last noticed, -1 while not driven
     Notices notices;
+    // Something in `notices` has to go out now. Checked after every access: most have nothing
+    // to say, and then nothing is built or moved.
+    bool notices_due = false;
 
-    Sink<void(uint8_t)> console_sink;
+    Sink<void(const uint8_t*, std::size_t)> console_sink;
     Sink<void(const std::string&, const std::string&)> display_sink;
     Sink<void(int, const std::string&)> halt_sink;
     Sink<void(PinIndex, bool)> pin_sink;
@@ -111,7 +117,10 @@ struct Board::Model {
     const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value, Peripheral*& block);
     void halt(int status, const std::string& report);
     void fault(const char* access, uint32_t address, unsigned size, const char* why);
-    // After a UART read: waits while the firmware polls an empty receiver.
+    // The firmware waits (polls an empty receiver, or watches the time): what the console
+    // holds is due to go out, so that no answer waits with it.
+    void firmware_waits();
+    // After a UART read while the firmware polls its empty receiver: waits a while for input.
     void idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock);
     // Moves queued console bytes on as the chip would take them: into the FIFO while it has
     // room and the pin carries RXD0; lost once the pin is taken from the UART (after it

@@ -33,14 +33,17 @@ EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& err
     }
     emulator_.observe_accesses(
         [this](uint32_t address, uint32_t value, bool write) { console_access(address, value, write); });
-    board_.on_console_output([this](uint8_t byte) {
+    board_.on_console_output([this](const uint8_t* bytes, std::size_t count) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (byte != '\n') {
-            output_ += static_cast<char>(byte);
-            return;
+        for (const uint8_t* byte = bytes; byte != bytes + count; ++byte) {
+            if (*byte != '\n') {
+                output_ += static_cast<char>(*byte);
+                continue;
+            }
+            answers_.push_back(output_);
+            output_.clear();
+            changed_.notify_all();
         }
-        answers_.push_back(output_);
-        output_.clear();
     });
     board_.on_halt([this](int, const std::string&) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -99,7 +102,8 @@ Exchange EmulatedBoard::exchange(const std::string& line) {
     counting_ = true;
     board_.console_input(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return halted_ || !done_.empty(); });
+    // The answer reaches the console once the firmware waits for the next line.
+    changed_.wait(lock, [&] { return halted_ || (!done_.empty() && !answers_.empty()); });
     if (done_.empty() || answers_.empty()) {
         return {"", 0, 0, 0, true};
     }

@@ -51,10 +51,13 @@ std::unique_ptr<ConsoleEnd> ConsoleEnd::open_pty(std::string& error) {
     return std::unique_ptr<ConsoleEnd>(new ConsoleEnd(master, master, slave, name));
 }
 
-void ConsoleEnd::write_byte(uint8_t byte) {
+void ConsoleEnd::write(const uint8_t* bytes, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
     // A reader that has gone away loses the output; the board runs on as a real one would.
-    write_all(output_fd_, &byte, 1);
-    line_open_ = byte != '\n';
+    write_all(output_fd_, bytes, count);
+    line_open_ = bytes[count - 1] != '\n';
 }
 
 void ConsoleEnd::end_line_on_terminal() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ public:
     // The device serial tools open; empty for standard input and output.
     const std::string& device() const { return device_; }
 
-    // One byte the board sent, passed on at once: answers are read while the board runs.
-    void write_byte(uint8_t byte);
+    // Bytes the board sent, passed on at once in one write: answers are read while the
+    // board runs.
+    void write(const uint8_t* bytes, std::size_t count);
 
     // Ends with a line feed what the board left without one (a fatal stop's message), so the
     // shell's prompt does not run into it; only on a terminal, never in the bytes a program

@@ -38,7 +38,7 @@ struct Ending {
 [[noreturn]] void finish(const Ending& ending, int status, const std::string& report) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        // The console's bytes are already out: the sink writes each one as it comes.
+        // The console's bytes are already out: the board hands them over before it halts.
         ending.console->end_line_on_terminal();
         ending.console->drain(kDrainLimit);
         if (ending.echo != nullptr) {
@@ -150,7 +150,8 @@ int main(int argc, char** argv, const Engine& engine) {
     const Ending ending{program, options.probe_path, options.pty_link, console.get(), echo.get()};
     end_on_signals(ending);
     ConsoleEnd* const console_end = console.get();
-    board.on_console_output([console_end](uint8_t byte) { console_end->write_byte(byte); });
+    board.on_console_output(
+        [console_end](const uint8_t* bytes, std::size_t count) { console_end->write(bytes, count); });
     if (echo) {
         DisplayEcho* const shown = echo.get();
         board.on_display_change(

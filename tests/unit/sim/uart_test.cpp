@@ -50,7 +50,9 @@ TEST_F(UartTest, BaudRateComesFromDivisorsAndFractionalDivider) {
 
 TEST_F(UartTest, SentBytesAreRecordedWithTheirRateWhileTheTransmitPinIsRouted) {
     std::string console;
-    board.on_console_output([&](uint8_t byte) { console += static_cast<char>(byte); });
+    board.on_console_output([&](const uint8_t* bytes, std::size_t count) {
+        console.append(reinterpret_cast<const char*>(bytes), count);
+    });
     w32(UART0_BASE + UART_THR, 'a');
     set_divisors(27, 0xED);
     w32(UART0_BASE + UART_THR, '\n');
@@ -63,8 +65,53 @@ TEST_F(UartTest, SentBytesAreRecordedWithTheirRateWhileTheTransmitPinIsRouted) {
     EXPECT_EQ(sent[0].baud, 9600u);
     EXPECT_EQ(sent[1].value, '\n');
     EXPECT_EQ(sent[1].baud, 115226u);
+    r32(TIMER0_BASE + TIMER_TC);  // the firmware waits: what it sent goes out
     EXPECT_EQ(console, "a\n");
     EXPECT_EQ(probe("uart 0 sent"), "") << "taken already";
+}
+
+// What UART0 sends reaches the console's sink in one piece once the firmware waits, and
+// ahead of any other notice: never left behind while the firmware waits, never behind a
+// notice that came after it.
+TEST_F(UartTest, ConsoleOutputGoesOutOnceTheFirmwareWaits) {
+    std::vector<std::string> notices;
+    board.on_console_output([&](const uint8_t* bytes, std::size_t count) {
+        notices.push_back("console " + std::string(reinterpret_cast<const char*>(bytes), count));
+    });
+    board.on_pin_change(
+        [&](unsigned pin, bool high) { notices.push_back("pin " + std::to_string(pin) + (high ? " 1" : " 0")); });
+    board.on_halt([&](int status, const std::string&) { notices.push_back("halt " + std::to_string(status)); });
+    struct Case {
+        const char* wait;
+        void (*action)(BoardModelTest& test);
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"polls its empty receiver",
+         [](BoardModelTest& test) {
+             for (int i = 0; i < 5; ++i) test.r32(UART0_BASE + UART_LSR);  // a few empty polls in a row
+         },
+         {"console ok\n"}},
+        {"reads a timer", [](BoardModelTest& test) { test.r32(TIMER0_BASE + TIMER_TC); }, {"console ok\n"}},
+        {"drives LED1 (P1.18)", [](BoardModelTest& test) { test.w32(GPIO1_BASE + GPIO_FIODIR, 1u << 18); },
+         {"console ok\n", "pin 50 0"}},
+        {"halts", [](BoardModelTest& test) { test.board.halt(0, ""); }, {"console ok\n", "halt 0"}},
+    };
+    for (const Case& c : cases) {
+        for (char byte : std::string("ok\n")) w32(UART0_BASE + UART_THR, static_cast<uint8_t>(byte));
+        EXPECT_TRUE(notices.empty()) << c.wait << ": held while the firmware runs on";
+        c.action(*this);
+        EXPECT_EQ(notices, c.notices) << c.wait;
+        notices.clear();
+    }
+}
+
+TEST_F(UartTest, LongConsoleOutputGoesOutInBatchesOfFourKibibytes) {
+    std::vector<std::size_t> batches;
+    board.on_console_output([&](const uint8_t*, std::size_t count) { batches.push_back(count); });
+    for (int i = 0; i < 4096 + 10; ++i) w32(UART0_BASE + UART_THR, 'x');
+    EXPECT_EQ(batches, std::vector<std::size_t>{4096});
+    r32(TIMER0_BASE + TIMER_TC);
+    EXPECT_EQ(batches, (std::vector<std::size_t>{4096, 10}));
 }
 
 TEST_F(UartTest, ProbeSentIsEscapedAndTakenOnce) {

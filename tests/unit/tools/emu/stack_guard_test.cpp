@@ -24,9 +24,9 @@ constexpr auto kHangGuard = std::chrono::seconds(60);
 class EmulatedImage {
 public:
     explicit EmulatedImage(const std::vector<uint8_t>& image) : emulator_(board_) {
-        board_.on_console_output([this](uint8_t byte) {
+        board_.on_console_output([this](const uint8_t* bytes, std::size_t count) {
             std::lock_guard<std::mutex> lock(mutex_);
-            output_ += static_cast<char>(byte);
+            output_.append(reinterpret_cast<const char*>(bytes), count);
             changed_.notify_all();
         });
         board_.on_halt([this](int, const std::string&) {
