@@ -76,7 +76,7 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (const char* rule = block->take_violation()) return rule;
     if (!write) value = (word >> shift) & lane_mask(size);
     const auto is_block = [block](const Peripheral& candidate) { return block == &candidate; };
-    if (!write && std::any_of(timers.begin(), timers.end(), is_block)) firmware_waits();  // a busy wait
+    if (!write && std::any_of(timers.begin(), timers.end(), is_block)) release_console();  // a busy wait
     if (write && block == &i2cs[2]) note_display();
     if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
     if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
@@ -105,7 +105,7 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         for (Uart& uart : m.uarts) {
             if (block != &uart || !uart.polling_idle()) continue;
             // What the firmware sent goes out before it waits for input.
-            m.firmware_waits();
+            m.release_console();
             deliver_due(m, lock);
             m.idle_wait(uart, lock);
         }
@@ -194,6 +194,10 @@ void Board::console_input(const uint8_t* data, std::size_t length) {
             m.changed.notify_all();  // the firmware may be waiting for input
         }
     });
+}
+
+void Board::flush_console() {
+    locked(*model_, [&](std::unique_lock<std::mutex>&) { model_->release_console(); });
 }
 
 void Board::console_input_closed() {

@@ -88,6 +88,9 @@ public:
     // empty receiver, or reads a timer), when 4 KiB have gathered, before any other notice,
     // and before the halt.
     void on_console_output(std::function<void(const uint8_t* bytes, std::size_t count)> sink);
+    // Hands the console's sink at once what UART0 has sent since the last batch (on the
+    // calling thread): for an engine that ends the process while the firmware runs.
+    void flush_console();
     // Called whenever the display's two visible lines change.
     void on_display_change(std::function<void(const std::string& line1, const std::string& line2)> sink);
     // Called when a pin the firmware drives as a GPIO output changes its level, and when it

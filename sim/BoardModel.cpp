@@ -96,7 +96,7 @@ void Board::Model::fault(const char* access, uint32_t address, unsigned size, co
     halt(kFaultStatus, report);
 }
 
-void Board::Model::firmware_waits() {
+void Board::Model::release_console() {
     if (!notices.console.empty()) notices_due = true;
 }
 

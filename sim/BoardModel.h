@@ -117,9 +117,9 @@ struct Board::Model {
     const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value, Peripheral*& block);
     void halt(int status, const std::string& report);
     void fault(const char* access, uint32_t address, unsigned size, const char* why);
-    // The firmware waits (polls an empty receiver, or watches the time): what the console
-    // holds is due to go out, so that no answer waits with it.
-    void firmware_waits();
+    // What the console holds is due to go out: the firmware waits (polls an empty receiver,
+    // or watches the time), and no answer may wait with it.
+    void release_console();
     // After a UART read while the firmware polls its empty receiver: waits a while for input.
     void idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock);
     // Moves queued console bytes on as the chip would take them: into the FIFO while it has

@@ -129,10 +129,6 @@ uint32_t Uart::interrupt_id() const {
 
 unsigned Uart::receive_depth() const { return (fcr_ & FCR_FIFO_ENABLE) ? UART_FIFO_DEPTH : 1; }
 
-bool Uart::receiving() const { return pins_.signal_routed(rxd_); }
-
-bool Uart::transmitting() const { return pins_.signal_routed(txd_); }
-
 void Uart::arrive(uint8_t byte) {
     uint32_t errors = 0;
     if (next_byte_fault_) {

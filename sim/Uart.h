@@ -47,7 +47,7 @@ public:
 
     unsigned index() const { return index_; }
     uint32_t baud() const;
-    bool receiving() const;  // the receive pin carries this UART's function
+    bool receiving() const { return pins_.signal_routed(rxd_); }  // the receive pin carries RXDn
     bool receive_full() const { return received_.size() >= receive_depth(); }
     // The far end waits for room (the console's host) unless an overrun is on its way.
     bool paced_input_waits() const { return receive_full() && !overrun_armed_; }
@@ -69,7 +69,7 @@ private:
 
     unsigned receive_depth() const;
     void enter(uint8_t byte, uint32_t errors);
-    bool transmitting() const;
+    bool transmitting() const { return pins_.signal_routed(txd_); }
     void transmit(uint8_t byte);
     void check_divider();
     bool divisor_latch() const { return lcr_ & lpc1768::LCR_DLAB; }

@@ -29,6 +29,7 @@ struct Ending {
     std::string program;
     std::string probe_path;  // the probe's socket, removed at the end; empty when none
     std::string pty_link;    // --pty PATH's link, removed at the end; empty when none
+    sim::Board* board;
     ConsoleEnd* console;
     DisplayEcho* echo;  // null when the display is not shown
 };
@@ -38,7 +39,9 @@ struct Ending {
 [[noreturn]] void finish(const Ending& ending, int status, const std::string& report) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        // The console's bytes are already out: the board hands them over before it halts.
+        // A board halts with its console's bytes handed over; one ended from outside may still
+        // hold some the firmware sent since it last waited.
+        ending.board->flush_console();
         ending.console->end_line_on_terminal();
         ending.console->drain(kDrainLimit);
         if (ending.echo != nullptr) {
@@ -147,7 +150,7 @@ int main(int argc, char** argv, const Engine& engine) {
     if (options.show_lcd || isatty(STDERR_FILENO)) {
         echo = std::make_unique<DisplayEcho>(STDERR_FILENO);
     }
-    const Ending ending{program, options.probe_path, options.pty_link, console.get(), echo.get()};
+    const Ending ending{program, options.probe_path, options.pty_link, &board, console.get(), echo.get()};
     end_on_signals(ending);
     ConsoleEnd* const console_end = console.get();
     board.on_console_output(

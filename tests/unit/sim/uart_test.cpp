@@ -94,6 +94,7 @@ TEST_F(UartTest, ConsoleOutputGoesOutOnceTheFirmwareWaits) {
         {"reads a timer", [](BoardModelTest& test) { test.r32(TIMER0_BASE + TIMER_TC); }, {"console ok\n"}},
         {"drives LED1 (P1.18)", [](BoardModelTest& test) { test.w32(GPIO1_BASE + GPIO_FIODIR, 1u << 18); },
          {"console ok\n", "pin 50 0"}},
+        {"is flushed by its engine", [](BoardModelTest& test) { test.board.flush_console(); }, {"console ok\n"}},
         {"halts", [](BoardModelTest& test) { test.board.halt(0, ""); }, {"console ok\n", "halt 0"}},
     };
     for (const Case& c : cases) {
