@@ -10,6 +10,10 @@ namespace {
 
 PinIndex entry_pin(const PinFunction& entry) { return entry.port * 32 + entry.pin; }
 
+bool same_signal(const PinFunction& a, const PinFunction& b) {
+    return a.peripheral == b.peripheral && std::strcmp(a.signal, b.signal) == 0;
+}
+
 uint32_t field(const Storage& registers, uint32_t first, PinIndex pin) {
     uint32_t offset = first + PINCON_REGISTER_STRIDE * pincon_register_index(pin_port(pin), pin_bit(pin));
     return (registers.get(offset) >> pincon_field_shift(pin_bit(pin))) & PINCON_FIELD_MASK;
@@ -23,21 +27,12 @@ PinConnect::PinConnect() {
     registers_.add_range(PINCON_PINMODE0, PINCON_PINMODE9, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_PINMODE_OD0, PINCON_PINMODE_OD4, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_I2CPADCFG, PINCON_I2CPADCFG, PINCON_REGISTER_STRIDE, 0);
-    // Entries that name the same signal of the same block share its number.
-    SignalId count = 0;
+    // A signal's number is the first entry that names it.
     for (std::size_t i = 0; i < kEntries; ++i) {
-        const PinFunction& entry = PIN_FUNCTIONS[i];
-        entry_signals_[i] = count;
-        for (std::size_t before = 0; before < i; ++before) {
-            const PinFunction& earlier = PIN_FUNCTIONS[before];
-            if (earlier.peripheral == entry.peripheral && std::strcmp(earlier.signal, entry.signal) == 0) {
-                entry_signals_[i] = entry_signals_[before];
-                break;
-            }
-        }
-        if (entry_signals_[i] == count) ++count;
+        SignalId first = 0;
+        while (!same_signal(PIN_FUNCTIONS[first], PIN_FUNCTIONS[i])) ++first;
+        entry_signals_[i] = first;
     }
-    carriers_.assign(count + 1, kNoPin);
     route();
 }
 
@@ -52,7 +47,7 @@ void PinConnect::route() {
         functions_[pin] = static_cast<uint8_t>(field(registers_, PINCON_PINSEL0, pin));
         routed_[pin] = nullptr;
     }
-    carriers_.assign(carriers_.size(), kNoPin);
+    carriers_.fill(kNoPin);
     for (std::size_t i = 0; i < kEntries; ++i) {
         const PinFunction& entry = PIN_FUNCTIONS[i];
         const PinIndex pin = entry_pin(entry);
@@ -79,10 +74,11 @@ bool PinConnect::open_drain(PinIndex pin) const {
 }
 
 SignalId PinConnect::signal(uint32_t peripheral, const std::string& name) const {
-    for (std::size_t i = 0; i < kEntries; ++i) {
-        if (PIN_FUNCTIONS[i].peripheral == peripheral && name == PIN_FUNCTIONS[i].signal) return entry_signals_[i];
+    SignalId first = 0;
+    while (first < kEntries && !(PIN_FUNCTIONS[first].peripheral == peripheral && name == PIN_FUNCTIONS[first].signal)) {
+        ++first;
     }
-    return static_cast<SignalId>(carriers_.size() - 1);
+    return first;  // kEntries, never routed, for a name the table lacks
 }
 
 }  // namespace sim

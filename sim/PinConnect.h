@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "chip/lpc1768.h"
 #include "sim/Peripheral.h"
@@ -58,7 +57,7 @@ private:
     std::array<uint8_t, kPinCount> functions_{};
     std::array<const lpc1768::PinFunction*, kPinCount> routed_{};
     std::array<SignalId, kEntries> entry_signals_{};  // per table entry, its signal
-    std::vector<PinIndex> carriers_;                  // per signal; the last one, never routed, for unknown names
+    std::array<PinIndex, kEntries + 1> carriers_{};   // per signal; the last for names the table lacks
 };
 
 }  // namespace sim

@@ -100,6 +100,30 @@ TEST_F(PinsTest, FunctionNamesFollowThePinSelection) {
     EXPECT_EQ(probe("function p21"), "gpio-out");
 }
 
+// TXD1 can leave on P0.15 or on P2.0: UART1 sends while either pin carries it, whichever way
+// PINSEL was written (P2.0's field by a byte write).
+TEST_F(PinsTest, ASignalIsRoutedWhileAnyOfItsPinsCarriesIt) {
+    constexpr uint32_t p2_0_byte = PINCON_BASE + PINCON_PINSEL0 + PINCON_REGISTER_STRIDE * pincon_register_index(2, 0);
+    struct Case {
+        const char* step;
+        void (*select)(BoardModelTest& test);
+        const char* sent;
+    } cases[] = {
+        {"neither pin", [](BoardModelTest&) {}, ""},
+        {"P0.15", [](BoardModelTest& test) { test.select_function(0, 15, FUNC_P0_15_TXD1); }, "b"},
+        {"P0.15 and P2.0", [](BoardModelTest& test) { test.board.write(p2_0_byte, FUNC_P2_0_TXD1, 1); }, "c"},
+        {"P2.0 alone", [](BoardModelTest& test) { test.select_function(0, 15, FUNC_GPIO); }, "d"},
+        {"neither again", [](BoardModelTest& test) { test.board.write(p2_0_byte, FUNC_GPIO, 1); }, ""},
+    };
+    w32(UART1_BASE + UART_LCR, LCR_WLS_8BIT);
+    char byte = 'a';
+    for (const Case& c : cases) {
+        c.select(*this);
+        w32(UART1_BASE + UART_THR, static_cast<uint8_t>(byte++));
+        EXPECT_EQ(probe("uart 1 sent"), c.sent) << c.step;
+    }
+}
+
 TEST_F(PinsTest, OutputFunctionsDriveTheirNets) {
     select_mode(0, 2, PINMODE_PULLDOWN);
     select_function(0, 2, FUNC_P0_2_TXD0);
