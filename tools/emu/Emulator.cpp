@@ -366,7 +366,10 @@ void require(uc_err error, const char* what) {
 
 Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
     Cpu& cpu = *cpu_;
-    require(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &cpu.uc), "uc_open");
+    // No UC_MODE_MCLASS: with it Unicorn 2.0.1 builds a Cortex-M33 whatever model is asked
+    // for, and runs DSP and floating-point code the M3 faults on. The M3 model is M-profile
+    // by itself.
+    require(uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &cpu.uc), "uc_open");
     require(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_CORTEX_M3), "Cortex-M3 model");
     if (!cpu.memory.map(cpu.uc)) {
         require(UC_ERR_MAP, "flash and RAM");

@@ -241,6 +241,9 @@ TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
         {"jump outside every region", {0x4800, 0x4700, 0x0001, 0x3000}, {"fetch from unmapped address 0x30000000", ", pc 0x30000000"}},
         {"jump into RAM: code runs from flash only", {0x4800, 0x4700, 0x0001, 0x1000}, {"fetch from non-executable address 0x10000000"}},
         {"undefined instruction", {0xDE00}, {"pc 0x00000020"}},
+        // The core is a Cortex-M3: ARMv7-M without the DSP and floating-point extensions.
+        {"qadd r0, r1, r2: a DSP instruction", {0xFA82, 0xF081}, {"pc 0x00000020"}},
+        {"vmov s0, r0: a floating-point instruction", {0xEE00, 0x0A10}, {"pc 0x00000020"}},
         {"breakpoint other than semihosting", {0xBE01}, {"breakpoint", "pc 0x00000020"}},
     };
     for (const auto& c : cases) {
