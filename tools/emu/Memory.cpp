@@ -15,8 +15,10 @@ struct Span {
     uint32_t size;
 };
 
-constexpr Span kRamBanks[] = {
-    {LOCAL_SRAM_BASE, LOCAL_SRAM_SIZE}, {AHB_SRAM0_BASE, AHB_SRAM_BANK_SIZE}, {AHB_SRAM1_BASE, AHB_SRAM_BANK_SIZE}};
+// The two AHB SRAM banks lie back to back: one window serves both. Every region Unicorn maps
+// lengthens its search for the region of each I/O access, so fewer regions run faster.
+static_assert(AHB_SRAM1_BASE == AHB_SRAM0_BASE + AHB_SRAM_BANK_SIZE, "the AHB SRAM banks are contiguous");
+constexpr Span kRamBanks[] = {{LOCAL_SRAM_BASE, LOCAL_SRAM_SIZE}, {AHB_SRAM0_BASE, 2 * AHB_SRAM_BANK_SIZE}};
 
 bool within(uint32_t address, std::size_t size, uint32_t base, std::size_t length) {
     return address >= base && size <= length && address - base <= length - size;

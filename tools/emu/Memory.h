@@ -47,7 +47,7 @@ private:
     Bank* bank_holding(uint32_t address, std::size_t size);
 
     uc_engine* uc_ = nullptr;
-    std::array<Bank, 3> banks_;
+    std::array<Bank, 2> banks_;  // the local SRAM, and both AHB SRAM banks
     std::vector<std::pair<uint32_t, uint32_t>> forbidden_;
     std::function<void()> on_forbidden_;
 };
