@@ -251,10 +251,14 @@ struct Emulator::Cpu {
         }
         board.write(address, value, size);
         if (address >= MPU_BASE && address <= MPU_BASE + MPU_RASR) {
-            memory.forbid(board.no_access_ranges(), [this] {
+            const bool remapped = memory.forbid(board.no_access_ranges(), [this] {
                 mpu_fault_pending = true;
                 uc_emu_stop(uc);
             });
+            if (!remapped) {
+                fault = "Unicorn refused to map the RAM around the MPU's regions";
+                uc_emu_stop(uc);
+            }
         }
         stop_if_halted();
     }
@@ -451,6 +455,9 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
     const auto stack_limit = elf_symbol(file, kStackLimitSymbol);
     const auto stack_top = elf_symbol(file, kStackTopSymbol);
     const auto stack_paint = elf_symbol(file, kStackPaintSymbol);
+    if (stack_limit && stack_top && *stack_limit < *stack_top && !cpu_->memory.set_stack(*stack_limit, *stack_top)) {
+        return "Unicorn refused to map the RAM around the stack";
+    }
     if (stack_limit && stack_top && stack_paint && *stack_limit < *stack_top) {
         cpu_->stack_top = *stack_top;
         cpu_->stack_paint = *stack_paint;

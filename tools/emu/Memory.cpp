@@ -1,5 +1,6 @@
 #include "tools/emu/Memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chip/lpc1768.h"
@@ -29,14 +30,59 @@ bool within(uint32_t address, std::size_t size, uint32_t base, std::size_t lengt
 bool Memory::map(uc_engine* uc) {
     uc_ = uc;
     for (std::size_t i = 0; i < banks_.size(); ++i) {
-        banks_[i] = {kRamBanks[i].base, std::vector<uint8_t>(kRamBanks[i].size), this};
+        banks_[i] = {kRamBanks[i].base, std::vector<uint8_t>(kRamBanks[i].size)};
     }
+    if (uc_ctl_get_page_size(uc, &page_size_) != UC_ERR_OK || page_size_ == 0) return false;
     if (uc_mem_map(uc, FLASH_BASE, FLASH_SIZE, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) return false;
+    return remap();
+}
+
+bool Memory::set_stack(uint32_t begin, uint32_t end) {
+    stack_begin_ = begin;
+    stack_end_ = end;
+    return remap();
+}
+
+bool Memory::through_callbacks(uint32_t page) const {
+    const uint64_t page_end = uint64_t{page} + page_size_;
+    auto overlaps = [&](uint32_t begin, uint32_t end) { return begin < page_end && end > page; };
+    if (overlaps(stack_begin_, stack_end_)) return true;
+    for (const auto& [begin, end] : forbidden_) {
+        if (overlaps(begin, end)) return true;
+    }
+    return false;
+}
+
+// Maps each bank as runs of pages of one kind; a mapping that is already as wanted stays.
+// Unicorn flushes what its TLB held of an unmapped piece, so this may run while the CPU does.
+bool Memory::remap() {
+    std::vector<std::unique_ptr<Piece>> wanted;
     for (Bank& bank : banks_) {
-        if (uc_mmio_map(uc, bank.base, bank.bytes.size(), &Memory::bank_read, &bank, &Memory::bank_write, &bank) !=
-            UC_ERR_OK) {
-            return false;
+        const uint32_t end = bank.base + static_cast<uint32_t>(bank.bytes.size());
+        for (uint32_t page = bank.base; page < end; page += page_size_) {
+            const bool direct = !through_callbacks(page);
+            if (!wanted.empty() && wanted.back()->bank == &bank && wanted.back()->direct == direct) {
+                wanted.back()->size += page_size_;
+            } else {
+                wanted.push_back(std::make_unique<Piece>(Piece{this, &bank, page, page_size_, direct}));
+            }
         }
+    }
+    auto same = [](const std::unique_ptr<Piece>& a, const std::unique_ptr<Piece>& b) {
+        return a->base == b->base && a->size == b->size && a->direct == b->direct;
+    };
+    if (std::equal(wanted.begin(), wanted.end(), pieces_.begin(), pieces_.end(), same)) return true;
+    for (const auto& piece : pieces_) {
+        if (uc_mem_unmap(uc_, piece->base, piece->size) != UC_ERR_OK) return false;
+    }
+    pieces_ = std::move(wanted);
+    for (const auto& piece : pieces_) {
+        uint8_t* bytes = &piece->bank->bytes[piece->base - piece->bank->base];
+        const uc_err mapped =
+            piece->direct ? uc_mem_map_ptr(uc_, piece->base, piece->size, UC_PROT_READ | UC_PROT_WRITE, bytes)
+                          : uc_mmio_map(uc_, piece->base, piece->size, &Memory::piece_read, piece.get(),
+                                        &Memory::piece_write, piece.get());
+        if (mapped != UC_ERR_OK) return false;
     }
     return true;
 }
@@ -76,11 +122,10 @@ bool Memory::write(uint32_t address, const uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-// Little-endian, as the core and this host both are. Accesses of 1, 2 and 4 bytes, the sizes
-// the core makes; anything else, or past the bank's end, reads 0 and writes nothing.
-void Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access) {
+bool Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access) {
     forbidden_ = std::move(ranges);
     on_forbidden_ = std::move(on_access);
+    return remap();
 }
 
 bool Memory::forbidden(uint32_t address) {
@@ -93,11 +138,12 @@ bool Memory::forbidden(uint32_t address) {
     return false;
 }
 
-uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* bank) {
-    Bank& b = *static_cast<Bank*>(bank);
-    const std::vector<uint8_t>& bytes = b.bytes;
-    if (offset + size > bytes.size() || b.memory->forbidden(b.base + static_cast<uint32_t>(offset))) return 0;
-    const uint8_t* at = bytes.data() + offset;
+// Little-endian, as the core and this host both are. Accesses of 1, 2 and 4 bytes, the sizes
+// the core makes; anything else, or past the piece's end, reads 0 and writes nothing.
+uint64_t Memory::piece_read(uc_engine*, uint64_t offset, unsigned size, void* piece) {
+    const Piece& p = *static_cast<Piece*>(piece);
+    if (offset + size > p.size || p.memory->forbidden(p.base + static_cast<uint32_t>(offset))) return 0;
+    const uint8_t* at = &p.bank->bytes[p.base - p.bank->base + offset];
     switch (size) {
     case 1: return *at;
     case 2: { uint16_t v; std::memcpy(&v, at, 2); return v; }
@@ -106,11 +152,10 @@ uint64_t Memory::bank_read(uc_engine*, uint64_t offset, unsigned size, void* ban
     }
 }
 
-void Memory::bank_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* bank) {
-    Bank& b = *static_cast<Bank*>(bank);
-    std::vector<uint8_t>& bytes = b.bytes;
-    if (offset + size > bytes.size() || b.memory->forbidden(b.base + static_cast<uint32_t>(offset))) return;
-    uint8_t* at = bytes.data() + offset;
+void Memory::piece_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* piece) {
+    const Piece& p = *static_cast<Piece*>(piece);
+    if (offset + size > p.size || p.memory->forbidden(p.base + static_cast<uint32_t>(offset))) return;
+    uint8_t* at = &p.bank->bytes[p.base - p.bank->base + offset];
     switch (size) {
     case 1: *at = static_cast<uint8_t>(value); break;
     case 2: { const uint16_t v = static_cast<uint16_t>(value); std::memcpy(at, &v, 2); break; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/unit/tools/emu/code_image.h"
+#include "tests/unit/tools/emu/elf_symbols.h"
 #include "tests/unit/tools/image/elf_builder.h"
 
 namespace kestrevane::testing {
@@ -130,6 +131,36 @@ TEST_F(EmulatorTest, RamBanksKeepWhatTheCpuStoresAndTheDebuggerSeesIt) {
     }
     std::vector<uint8_t> past_the_end(8);
     EXPECT_FALSE(target.read_memory(0x20083FFC, past_the_end)) << "nothing lies after bank 1";
+}
+
+TEST_F(EmulatorTest, AnMpuRegionForbidsRamTheCpuOtherwiseReachesDirectly) {
+    // Outside the stack the RAM is reached without the callbacks, so a page an MPU region
+    // forbids must leave that path at once. The program stores to 0x10000100, forbids the
+    // kilobyte there with region 1 (no access, size 1 KiB) and loads from it: the fault's
+    // handler exits with ApplicationExit, a load that got through with another reason.
+    std::vector<uint8_t> bin = image_with_code({
+        0x4808, 0x215A, 0x6001,  // ldr r0, =0x10000100 ; movs r1, #0x5A ; str r1, [r0]
+        0x4A08, 0x4B08, 0x60D3,  // ldr r2, =MPU_BASE ; ldr r3, =0x10000011 ; str r3, [r2, #RBAR]
+        0x2313, 0x6113,          // movs r3, #0x13 ; str r3, [r2, #RASR]
+        0x2305, 0x6053,          // movs r3, #ENABLE|PRIVDEFENA ; str r3, [r2, #CTRL]
+        0x6804,                  // ldr r4, [r0]
+        0x4906, 0x2018, 0xBEAB,  // ldr r1, =0x20027 ; movs r0, #0x18 ; bkpt 0xab
+        0x4905, 0x2018, 0xBEAB,  // 0x3C, the handler: ldr r1, =0x20026 ; movs r0, #0x18 ; bkpt 0xab
+        0xE7FE,                  // b .
+        0x0100, 0x1000, 0xED90, 0xE000, 0x0011, 0x1000, 0x0027, 0x0002, 0x0026, 0x0002,
+    });
+    image::store_le32(&bin[12], 0x3D);  // the hard fault's vector
+    image::store_le32(&bin[28], image::vector_checksum(bin.data()));
+    const std::vector<uint8_t> elf =
+        with_symbols(build({{0x0, 0x0, bin}}), {{"__stack_limit", 0x10007000}, {"__stack_top", 0x10008000}});
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    ASSERT_EQ(emulator.load(elf), "");
+    emulator.run();
+    EXPECT_EQ(outcome_.status, 0) << outcome_.report;
+    std::vector<uint8_t> word(4);
+    ASSERT_TRUE(target.read_memory(0x10000100, word));
+    EXPECT_EQ(word, (std::vector<uint8_t>{0x5A, 0, 0, 0})) << "the store before the region took";
 }
 
 // The stops a debugger sees, taken on the CPU's thread and waited for on the test's.
