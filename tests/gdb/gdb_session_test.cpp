@@ -96,6 +96,25 @@ TEST_F(GdbSessionTest, BreaksInTheDispatcherStepsReadsAPeripheralAndLetsTheAnswe
     EXPECT_EQ(board.answer(), "1") << "the board runs on after gdb has gone";
 }
 
+TEST_F(GdbSessionTest, WhatTheFirmwareSentBeforeAStopArrivesWhileGdbHoldsTheCpu) {
+    board.send("/DigitalOut/new LED1 led");
+    ASSERT_EQ(board.answer(), "led");
+    // kestrevane::rpc: once a line.
+    ASSERT_TRUE(gdb.start(script_start(address) + "break kestrevane::rpc\n" + gdb.marker("armed") +
+                          "\ncontinue\ncontinue\n" + gdb.marker("held") + "\n" + gdb.hold("go") +
+                          "\ndelete\ncontinue\ndetach\n"));
+    ASSERT_TRUE(gdb.reached("armed"));
+    // Both lines at once: the firmware answers the first and goes straight on to the second,
+    // never waiting for input in between, and stops in the dispatcher.
+    board.send_raw("/led/read\n/led/read\n");
+    ASSERT_TRUE(gdb.reached("held"));
+    EXPECT_EQ(board.answer(), "0") << "the first answer, sent before the second stop";
+    gdb.release("go");
+    EXPECT_EQ(board.answer(), "0");
+    gdb.interrupt();
+    EXPECT_EQ(gdb.exit_status(), 0) << gdb.output();
+}
+
 TEST_F(GdbSessionTest, AFatalStopReachesGdbAsTheProgramsExit) {
     ASSERT_TRUE(gdb.start(script_start(address) + gdb.marker("attached") + "\ncontinue\n"));
     ASSERT_TRUE(gdb.reached("attached"));

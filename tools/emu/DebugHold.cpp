@@ -32,6 +32,8 @@ void DebugHold::stop(StopReason reason) {
     go_ = false;
     const auto sink = stop_sink_;
     lock.unlock();
+    // What the firmware sent before the stop goes out now, not when it next runs.
+    board_.flush_console();
     sink(reason);
     lock.lock();
     if (reason.kind == StopReason::kExited) {
