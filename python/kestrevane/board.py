@@ -5,10 +5,11 @@ import time
 from pathlib import Path
 
 from .board_process import BoardProcess
+from .classes import BASE_FUNCTIONS, CLASSES, CONSTRUCTOR_FUNCTIONS
 from .errors import GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
-from .proxies import Answer, ClassProxy, ObjectProxy
+from .proxies import MAX_NAME_LENGTH, Answer, ClassProxy, ObjectProxy
 from .serial_port import SerialPort, find_port
-from .text import decode_text, line_bytes, split_listing
+from .text import MAX_ANSWER_LENGTH, Listing, decode_text, line_bytes, split_listing
 
 IMAGE_NAME = "Kestrevane_I2cLcd.elf"
 _CLOCKS = ("real", "virtual")
@@ -75,24 +76,32 @@ class Board:
             raise
 
     def _read_classes(self):
-        # A lone line feed is answered by the full listing, which changes nothing and ends
-        # with the class Base: that proves a Kestrevane board is there.
+        # A lone line feed is answered by the full listing: the objects, then the classes, Base
+        # last. One answer holds at most 255 characters, so with many objects the listing stops
+        # before its classes; then the board is known by what "/Base" lists, and each class by
+        # what it lists itself.
+        listing = self._ask_kestrevane("", "a lone line feed")
+        if split_listing(listing)[-1:] == ["Base"]:
+            # A name may hold blanks, so the objects' own listing is cut off as a whole rather
+            # than counted word by word.
+            objects = self.call("/Base/objects")
+            if objects and listing.startswith(objects + " "):
+                listing = listing[len(objects) + 1:]
+            return tuple(split_listing(listing))
+        if self._ask_kestrevane("/Base", '"/Base"') != BASE_FUNCTIONS:
+            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: it answered {str(listing)!r} "
+                                "to a lone line feed")
+        return tuple(name for name in CLASSES if name == "Base" or self.call(f"/{name}") == CONSTRUCTOR_FUNCTIONS)
+
+    def _ask_kestrevane(self, line, what):
+        """The answer to `line`; NotKestrevane when there is none or it is not text."""
         try:
-            listing = self.call("")
+            return self.call(line)
         except NoAnswer:
-            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: no answer to a lone line feed "
+            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: no answer to {what} "
                                 f"within {self.timeout:g} s") from None
         except GarbledAnswer as error:
             raise NotKestrevane(f"{self.port_name} is not a Kestrevane board, or not at this speed: {error}") from None
-        if listing.split(" ")[-1] != "Base":
-            raise NotKestrevane(f"{self.port_name} is not a Kestrevane board: it answered {str(listing)!r} "
-                                "to a lone line feed")
-        # The full listing is the objects, then the classes; a name may hold blanks, so the
-        # objects' own listing is cut off as a whole rather than counted word by word.
-        objects = self.call("/Base/objects")
-        if objects and listing.startswith(objects + " "):
-            listing = listing[len(objects) + 1:]
-        return tuple(split_listing(listing))
 
     @property
     def port_name(self):
@@ -155,8 +164,12 @@ class Board:
         return list(self._classes)
 
     def objects(self):
-        """The names of the objects made by command, newest first."""
-        return split_listing(self.call("/Base/objects"))
+        """The names of the objects made by command, newest first, as a Listing: as many as one
+        answer holds (some twenty generated names); its `complete` is False when there may be more."""
+        answer = self.call("/Base/objects")
+        # The full listing goes on past the objects when their listing was whole.
+        complete = len(answer) + 1 + MAX_NAME_LENGTH <= MAX_ANSWER_LENGTH or self.call("") != answer
+        return Listing(answer, complete)
 
     def clear(self):
         """Removes every object made by command; their proxies name nothing any more."""

@@ -4,7 +4,7 @@ from .arguments import command_line, quote
 from .errors import KestrevaneError
 
 # A command's name is at most 31 characters and ends at a blank, a slash, CR or LF.
-_MAX_NAME_LENGTH = 31
+MAX_NAME_LENGTH = 31
 _NAME_STOPS = " /\r\n\0"
 
 
@@ -34,8 +34,8 @@ def check_name(name):
     """ValueError for a name by which the object could not be reached afterwards."""
     if not isinstance(name, str):
         raise TypeError(f"an object's name is a str, not {type(name).__name__}")
-    if not name or any(c in _NAME_STOPS for c in name) or len(name.encode("utf-8")) > _MAX_NAME_LENGTH:
-        raise ValueError(f"cannot name an object {name!r}: commands reach only names of 1 to {_MAX_NAME_LENGTH} "
+    if not name or any(c in _NAME_STOPS for c in name) or len(name.encode("utf-8")) > MAX_NAME_LENGTH:
+        raise ValueError(f"cannot name an object {name!r}: commands reach only names of 1 to {MAX_NAME_LENGTH} "
                          "characters without blanks or slashes")
 
 

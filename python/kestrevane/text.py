@@ -5,6 +5,8 @@ from .errors import LineRefused
 # The board reads at most 255 characters a line, so a line of 255 leaves its line feed to be
 # answered a second time.
 MAX_LINE_LENGTH = 254
+# An answer holds at most 255 characters; a listing stops at the last whole name that fits.
+MAX_ANSWER_LENGTH = 255
 
 
 def line_bytes(line):
@@ -37,3 +39,13 @@ def decode_text(data):
 def split_listing(listing):
     """A listing's names: separated by single blanks, none when the listing is empty."""
     return listing.split(" ") if listing else []
+
+
+class Listing(list):
+    """The names of a listing; `text` is the answer as the board sent it, and `complete` is
+    False when the answer may have stopped before the last name (it holds 255 characters)."""
+
+    def __init__(self, text, complete=True):
+        super().__init__(split_listing(text))
+        self.text = text
+        self.complete = complete

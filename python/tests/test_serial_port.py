@@ -23,6 +23,21 @@ def test_a_board_on_a_serial_port(pty_board):
             board.probe
 
 
+def test_a_board_whose_objects_fill_the_full_listing_connects(pty_board):
+    # Objects outlive a connection; forty generated names fill more than one answer holds.
+    with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
+        classes = board.classes()
+        made = [board.Timer().name for _ in range(40)]
+    with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
+        assert board.classes() == classes
+        listed = board.objects()
+        assert not listed.complete and listed == made[::-1][:len(listed)]
+        assert board.DigitalOut("LED1", name="led").write(1) == ""
+        assert pty_board.probe.level("LED1") == 1
+        board.clear()
+        assert board.objects() == [] and board.objects().complete
+
+
 def test_the_port_comes_from_kestrevane_port(pty_board, monkeypatch):
     monkeypatch.setenv("KESTREVANE_PORT", pty_board.device)
     with Board(timeout=HANG_GUARD) as board:
