@@ -1,6 +1,7 @@
 #include "tools/cli/Completer.h"
 
 #include "tools/cli/PinArguments.h"
+#include "tools/client/CommandWords.h"
 
 namespace kestrevane::cli {
 namespace {
@@ -18,35 +19,31 @@ std::vector<std::string> Completer::complete(const std::string& line) {
 std::vector<std::string> Completer::command_words(const std::string& word) {
     std::vector<std::string> words;
     if (word.empty() || word[0] != '/') return words;
-    std::size_t slash = word.find('/', 1);
-    if (slash == std::string::npos) {
-        std::string typed = word.substr(1);
+    const CommandWords command = split_command(word);
+    if (word.size() == 1 + command.name.size()) {
+        // Still in the name: no '/' behind it yet.
         for (const std::string& name : listings_.names()) {
-            if (starts_with(name, typed)) words.push_back("/" + name + "/");
+            if (starts_with(name, command.name)) words.push_back("/" + name + "/");
         }
         return words;
     }
-    std::string name = word.substr(1, slash - 1);
-    std::string typed = word.substr(slash + 1);
-    if (name.empty()) return words;
-    for (const std::string& method : listings_.methods(name)) {
-        if (starts_with(method, typed)) words.push_back("/" + name + "/" + method + " ");
+    if (command.name.empty()) return words;
+    for (const std::string& method : listings_.methods(command.name)) {
+        if (starts_with(method, command.method)) words.push_back("/" + command.name + "/" + method + " ");
     }
     return words;
 }
 
 std::vector<std::string> Completer::pin_words(const std::string& line) {
     std::vector<std::string> words;
-    const std::size_t blank = line.find(' ');
-    const std::string command = line.substr(0, blank);
-    if (method_of(command) != "new") return words;
-    const std::string name = command.substr(1, command.find('/', 1) - 1);
+    const CommandWords command = split_command(line);
+    if (command.method != "new") return words;
+    const int pins = pin_arguments_of_new(command.name);
+    if (pins == 0 || !listings_.is_class(command.name)) return words;
     // The word being typed, and how many argument words stand before it.
-    const std::size_t word_start = line.find_last_of(kWordBreaks) + 1;
-    const std::string typed = line.substr(word_start);
-    const int pins = pin_arguments_of_new(name);
-    if (pins == 0 || !listings_.is_class(name)) return words;
-    if (static_cast<int>(pin_arguments(line.substr(blank, word_start - blank), pins).size()) >= pins) return words;
+    const std::string typed = line.substr(line.find_last_of(kWordBreaks) + 1);
+    const std::string before = command.arguments.substr(0, command.arguments.size() - typed.size());
+    if (static_cast<int>(pin_arguments(before, pins).size()) >= pins) return words;
     for (const std::string& pin : cli::pin_words()) {
         if (starts_with(pin, typed)) words.push_back(pin + " ");
     }

@@ -13,6 +13,8 @@ void Conversation::say(const std::string& line, const std::string& where) {
     std::printf("%s\n", answer.c_str());
     std::fflush(stdout);
     if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), note.c_str());
+    const std::string after = notes_.on_answer(line);
+    if (!after.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), after.c_str());
 }
 
 void Conversation::ask_probe(const std::string& request) {

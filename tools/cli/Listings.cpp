@@ -1,29 +1,31 @@
 #include "tools/cli/Listings.h"
 
 #include <algorithm>
+#include <string>
 
+#include "tools/client/CommandWords.h"
 #include "tools/client/Text.h"
 
 namespace kestrevane::cli {
-namespace {
-
-bool holds(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+std::vector<std::string> Listings::names() {
+    std::vector<std::string> all = objects();
+    all.insert(all.end(), classes().begin(), classes().end());
+    return all;
 }
 
-}  // namespace
+bool Listings::objects_cut() { return !objects().empty() && listing("") == objects(); }
 
-std::string method_of(const std::string& line) {
-    if (line.empty() || line[0] != '/') return {};
-    std::size_t slash = line.find_first_of("/ \r\n", 1);
-    if (slash == std::string::npos || line[slash] != '/') return {};
-    std::size_t end = line.find_first_of(",? \r\n", slash + 1);
-    return line.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+const std::vector<std::string>& Listings::classes() {
+    if (!classes_) classes_ = client_.classes();
+    return *classes_;
 }
 
-bool Listings::is_object(const std::string& name) { return holds(objects(), name); }
-
-bool Listings::is_class(const std::string& name) { return !is_object(name) && holds(names(), name); }
+bool Listings::is_class(const std::string& name) {
+    // An object of that name would hide the class, and no object lists only these.
+    const std::vector<std::string>& functions = methods(name);
+    return functions == std::vector<std::string>{"new"} ||
+           (name == "Base" && functions == std::vector<std::string>{"clear", "objects"});
+}
 
 const std::vector<Listings::ProbeRequest>& Listings::probe_requests() {
     if (probe_requests_) return *probe_requests_;
@@ -48,7 +50,7 @@ const std::vector<Listings::ProbeRequest>& Listings::probe_requests() {
 }
 
 void Listings::sent(const std::string& line) {
-    std::string method = method_of(line);
+    const std::string method = split_command(line).method;
     if (method == "new" || method == "delete" || method == "clear") kept_.clear();
 }
 

@@ -16,12 +16,18 @@ class Listings {
 public:
     explicit Listings(Client& client) : client_(client) {}
 
-    // Objects (newest first), then classes: the full listing.
-    const std::vector<std::string>& names() { return listing(""); }
+    // Objects (newest first, as many as one answer holds), then every class.
+    std::vector<std::string> names();
     const std::vector<std::string>& objects() { return listing("/Base/objects"); }
-    bool is_object(const std::string& name);
+    // Whether the objects' names fill a whole answer, so that older ones may exist unlisted.
+    bool objects_cut();
+    // The registered classes, Base last: asked once, since a board's classes never change.
+    const std::vector<std::string>& classes();
+    // From what /NAME lists, which no number of objects can cut short.
+    bool is_object(const std::string& name) { return !methods(name).empty() && !is_class(name); }
     bool is_class(const std::string& name);
-    // What /NAME lists: an object's methods, or a class's functions.
+    // What /NAME lists: an object's methods, or a class's functions; nothing for a name that
+    // is neither.
     const std::vector<std::string>& methods(const std::string& name) { return listing("/" + name); }
 
     // The probe's requests, from its own "help" (asked once: they never change); none for a
@@ -37,6 +43,7 @@ public:
     // Forgets everything (a fresh board).
     void clear() {
         kept_.clear();
+        classes_.reset();
         probe_requests_.reset();
     }
 
@@ -45,11 +52,9 @@ private:
 
     Client& client_;
     std::map<std::string, std::vector<std::string>> kept_;  // by the line that asks for it
+    std::optional<std::vector<std::string>> classes_;
     std::optional<std::vector<ProbeRequest>> probe_requests_;
 };
-
-// The method word of "/name/method args", or "" when the line has none.
-std::string method_of(const std::string& line);
 
 }  // namespace kestrevane::cli
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/cli/PinArguments.h"
+#include "tools/client/CommandWords.h"
 
 namespace kestrevane::cli {
 namespace {
@@ -56,34 +57,39 @@ std::string hint(const std::string& word, const std::vector<std::string>& names)
 std::string Notes::on(const std::string& line) {
     if (line.empty()) return "";
     if (line[0] != '/') return "a command starts with '/': the board answers this line with its full listing";
-    const std::size_t name_end = std::min(line.find_first_of("/ \r\n", 1), line.size());
-    const std::string name = line.substr(1, name_end - 1);
-    if (name.empty()) return "";
-    std::string unknown = on_name(name);
-    if (!unknown.empty() || name_end == line.size() || line[name_end] != '/') return unknown;
+    const CommandWords words = split_command(line);
+    if (words.name.empty()) return "";
+    std::string unknown = on_name(words.name);
+    if (!unknown.empty() || words.method.empty()) return unknown;
 
-    const std::string method = method_of(line);
-    if (method.empty()) return "";
-    const bool is_class = listings_.is_class(name);
-    const std::vector<std::string>& methods = listings_.methods(name);
-    if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
-        return name + " has no " + (is_class ? "function" : "method") + " \"" + method + "\"" +
-               hint(method, methods) + "; it has: " + joined(methods);
+    const bool is_class = listings_.is_class(words.name);
+    const std::vector<std::string>& methods = listings_.methods(words.name);
+    if (std::find(methods.begin(), methods.end(), words.method) == methods.end()) {
+        return words.name + " has no " + (is_class ? "function" : "method") + " \"" + words.method + "\"" +
+               hint(words.method, methods) + "; it has: " + joined(methods);
     }
-    if (method != "new" || !is_class) return "";
-    const std::string arguments = line.substr(name_end + 1 + method.size());
-    for (const PinArgument& pin : pin_arguments(arguments, pin_arguments_of_new(name))) {
+    if (words.method != "new" || !is_class) return "";
+    const int pins = pin_arguments_of_new(words.name);
+    for (const PinArgument& pin : pin_arguments(words.arguments, pins)) {
         if (!pin.names_no_pin) continue;
         return "\"" + pin.word + "\" names no pin: the board reads it as NC (docs/pins.md)" +
-               (pin_arguments_of_new(name) == kBusPins ? "; a bus takes its name as the 17th word, or in double quotes" : "");
+               (pins == kBusPins ? "; a bus takes its name as the 17th word, or in double quotes" : "");
     }
     return "";
 }
 
 std::string Notes::on_name(const std::string& name) {
-    const std::vector<std::string>& names = listings_.names();
-    if (std::find(names.begin(), names.end(), name) != names.end()) return "";
-    return "the board has no object or class \"" + name + "\"" + hint(name, names);
+    if (!listings_.methods(name).empty()) return "";
+    return "the board has no object or class \"" + name + "\"" + hint(name, listings_.names());
+}
+
+std::string Notes::on_answer(const std::string& line) {
+    const CommandWords words = split_command(line);
+    const bool full_listing = words.asks_full_listing();
+    if (!full_listing && !(words.name == "Base" && words.method == "objects")) return "";
+    if (!listings_.objects_cut()) return "";
+    return "the answer stops at 255 characters: it names the newest " + std::to_string(listings_.objects().size()) +
+           " objects on the board" + (full_listing ? " and none of the classes" : "") + "; older ones may not be listed";
 }
 
 }  // namespace kestrevane::cli

@@ -1,9 +1,11 @@
 #include "tools/client/Client.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
 #include "tools/client/BoardProcess.h"
+#include "tools/client/ImageClasses.h"
 #include "tools/client/SerialPort.h"
 #include "tools/client/Text.h"
 
@@ -106,12 +108,23 @@ void Client::throw_too_long() const {
 std::vector<std::string> Client::classes() {
     // The full listing is the objects, then the classes; a name may hold blanks, so the
     // objects' own listing is cut off as a whole rather than counted word by word.
-    std::string objects = call("/Base/objects");
+    const std::string objects = call("/Base/objects");
     std::string everything = call("");
-    if (!objects.empty() && everything.compare(0, objects.size() + 1, objects + " ") == 0) {
+    if (everything == objects) everything.clear();  // the objects alone filled the answer
+    else if (!objects.empty() && everything.compare(0, objects.size() + 1, objects + " ") == 0) {
         everything.erase(0, objects.size() + 1);
     }
-    return split_listing(everything);
+    std::vector<std::string> classes = split_listing(everything);
+    if (!classes.empty() && classes.back() == "Base") return classes;
+    // Objects crowded the last classes out of the answer's 255 characters: a class answers
+    // its own listing (only "new", or "clear objects" for Base), which is never cut.
+    for (std::string_view candidate : kImageClasses) {
+        const std::string name(candidate);
+        if (std::find(classes.begin(), classes.end(), name) != classes.end()) continue;
+        const std::string functions = call("/" + name);
+        if (functions == "new" || (name == "Base" && functions == "clear objects")) classes.push_back(name);
+    }
+    return classes;
 }
 
 std::string Client::probe(const std::string& request) {

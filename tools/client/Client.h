@@ -46,9 +46,9 @@ public:
     // a board without one (a serial port), or no answer within the timeout.
     std::string probe(const std::string& request);
 
-    // The registered classes, in the board's order (Base last).
+    // The registered classes, in the board's order (Base last), however many objects exist.
     std::vector<std::string> classes();
-    // The objects made by command, newest first.
+    // The objects made by command, newest first: as many as fit in one answer's 255 characters.
     std::vector<std::string> objects();
     // What /NAME lists: an object's methods, or a class's functions. NAME must be a single
     // command word (not empty; no '/', blank, CR or LF), else std::invalid_argument.

@@ -2,17 +2,19 @@
 
 #include <vector>
 
+#include "tools/client/CommandWords.h"
 #include "tools/view/ModulePins.h"
 
 namespace kestrevane::view {
 namespace {
 
-// The argument words of a command: blanks and commas separate them.
+// The argument words of a command: blanks, commas and question marks separate them.
 std::vector<std::string> words(const std::string& text) {
+    constexpr const char* kSeparators = " ,?\r";
     std::vector<std::string> out;
     std::size_t at = 0;
-    while ((at = text.find_first_not_of(" ,", at)) != std::string::npos) {
-        std::size_t end = text.find_first_of(" ,", at);
+    while ((at = text.find_first_not_of(kSeparators, at)) != std::string::npos) {
+        std::size_t end = text.find_first_of(kSeparators, at);
         out.push_back(text.substr(at, end - at));
         at = end;
     }
@@ -22,14 +24,9 @@ std::vector<std::string> words(const std::string& text) {
 }  // namespace
 
 void ObjectPins::note(const std::string& line, const std::string& answer) {
-    // "/NAME/METHOD ARGUMENTS"
-    if (line.empty() || line[0] != '/') return;
-    std::size_t slash = line.find('/', 1);
-    if (slash == std::string::npos) return;
-    std::string name = line.substr(1, slash - 1);
-    std::size_t method_end = line.find_first_of(" ,", slash + 1);
-    std::string method = line.substr(slash + 1, method_end - slash - 1);
-    std::string arguments = method_end == std::string::npos ? "" : line.substr(method_end);
+    const CommandWords command = split_command(line);
+    const std::string& name = command.name;
+    const std::string& method = command.method;
 
     if (name == "Base" && method == "clear") {
         owners_.clear();
@@ -39,7 +36,7 @@ void ObjectPins::note(const std::string& line, const std::string& answer) {
         }
     } else if (method == "new" && !answer.empty()) {
         // The answer of "new" is the new object's name.
-        for (const std::string& word : words(arguments)) {
+        for (const std::string& word : words(command.arguments)) {
             if (std::optional<std::string> pin = watched_pin_name(word)) owners_[*pin] = answer;
         }
     }

@@ -34,7 +34,7 @@ protected:
 
     int listings_asked() const {
         int asked = 0;
-        for (std::size_t i = 1; i < log_->lines.size(); ++i) asked += log_->lines[i] == "" ? 1 : 0;
+        for (const std::string& line : log_->lines) asked += line == "/Base/objects" ? 1 : 0;
         return asked;
     }
 };
@@ -92,7 +92,7 @@ TEST_F(Completion, ListingsAreAskedOnceUntilACommandMayChangeThem) {
     completer_.complete("/D");
     listings_.sent("/led/write 1");
     completer_.complete("/l");
-    EXPECT_EQ(listings_asked(), 1);
+    EXPECT_EQ(listings_asked(), 2) << "once for the classes, which never change, once for the objects";
 
     for (const char* changing : {"/Timer/new t", "/t/delete", "/Base/clear"}) {
         int before = listings_asked();

@@ -5,6 +5,7 @@
 
 #include "tests/unit/tools/FakeBoard.h"
 #include "tools/cli/Notes.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::cli {
 namespace {
@@ -73,7 +74,46 @@ TEST_F(NotesTest, NotesCostNoRoundTripPerLine) {
         notes_.on("/led/wrte 1");
         notes_.on("/nosuch/read");
     }
-    EXPECT_LE(log_->lines.size(), 1u + 3u) << "the connect, and each listing once";
+    EXPECT_LE(log_->lines.size(), 1u + 3u + 2u) << "the connect, each listing once (/led, /nosuch, the objects), and the classes once (the objects and the full listing)";
+}
+
+// Forty objects: their names fill the board's answers, which stop at 255 characters, so the
+// listings name neither the oldest objects nor the classes.
+FakeBoard::Reply forty_objects() {
+    std::map<std::string, std::string> table;
+    std::string objects;
+    for (int i = 40; i >= 1; --i) {
+        const std::string name = "obj" + std::string(i < 10 ? "0000000" : "000000") + std::to_string(i);
+        if (objects.size() + 1 + name.size() <= 255) objects += (objects.empty() ? "" : " ") + name;
+        table["/" + name] = "write read delete";
+    }
+    for (std::string_view name : kImageClasses) table["/" + std::string(name)] = name == "Base" ? "clear objects" : "new";
+    table["/Base/objects"] = objects;
+    return testing::answers(table, objects);
+}
+
+TEST(NotesOnManyObjects, NothingRestsOnWhatTheListingsLeaveOut) {
+    std::shared_ptr<FakeBoard::Log> log = std::make_shared<FakeBoard::Log>();
+    Client client{std::make_unique<FakeBoard>(forty_objects(), log), {}};
+    Listings listings{client};
+    Notes notes{listings};
+    for (const char* line : {"/DigitalIn/new p5 b", "/Timer/new t", "/Base/objects", "/Base/clear", "/obj00000001/write 1",
+                             "/obj00000040/read"}) {
+        EXPECT_EQ(notes.on(line), "") << line;
+    }
+    EXPECT_THAT(notes.on("/nosuch/read"), HasSubstr("the board has no object or class \"nosuch\""));
+    EXPECT_THAT(notes.on("/Timr/new"), HasSubstr("(did you mean \"Timer\"?)"));
+    EXPECT_EQ(listings.classes().size(), kImageClasses.size());
+    EXPECT_EQ(listings.classes().back(), "Base");
+    EXPECT_EQ(notes.on_answer("/Base/objects"),
+              "the answer stops at 255 characters: it names the newest 21 objects on the board; older ones may not be listed");
+    EXPECT_THAT(notes.on_answer(""), HasSubstr("newest 21 objects on the board and none of the classes"));
+    EXPECT_EQ(notes.on_answer("/obj00000040/read"), "");
+}
+
+TEST_F(NotesTest, ListingsThatFitAreNotNoted) {
+    EXPECT_EQ(notes_.on_answer("/Base/objects"), "");
+    EXPECT_EQ(notes_.on_answer(""), "");
 }
 
 }  // namespace

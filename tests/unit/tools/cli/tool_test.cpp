@@ -105,6 +105,23 @@ TEST_P(ToolOnEngine, SilentMistakesAreNotedBesideTheBoardsAnswers) {
               "kestrevane: note: \"p99\" names no pin: the board reads it as NC (docs/pins.md)\n");
 }
 
+// More objects than one answer can name: the listings are cut at 255 characters, and nothing
+// the tool says may rest on the cut ones.
+TEST_P(ToolOnEngine, FortyObjectsGiveNoFalseNote) {
+    std::vector<std::string> arguments = {GetParam(), "--timeout", testing::kHangGuardSeconds};
+    for (int i = 0; i < 40; ++i) arguments.push_back("/DigitalOut/new LED1");
+    for (const char* line : {"/DigitalIn/new p5 b", "/Timer/new t", "/t/start", "/b/read", "/Base/objects", ""}) {
+        arguments.push_back(line);
+    }
+    Ran ran = run_tool(arguments);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err,
+              "kestrevane: note: the answer stops at 255 characters: it names the newest 23 objects on the board; "
+              "older ones may not be listed\n"
+              "kestrevane: note: the answer stops at 255 characters: it names the newest 23 objects on the board and "
+              "none of the classes; older ones may not be listed\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ToolOnEngine, ::testing::Values("--sim", "--emu"),
                          [](const auto& info) { return std::string(info.param + 2); });
 

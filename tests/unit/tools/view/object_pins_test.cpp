@@ -29,6 +29,8 @@ TEST(ObjectPins, WhatCommandsLookLike) {
         {"/BusOut/new p21,p22 \"leds\"", "leds", {{"p21", "leds"}, {"p22", "leds"}}},
         {"/Serial/new USBTX USBRX", "Serial0", {{"USBRX", "Serial0"}, {"USBTX", "Serial0"}}},
         {"/PwmOut/new P1_24 pw", "pw", {}},                         // a pin the page does not draw
+        {"/DigitalOut/new?p5 x", "x", {{"p5", "x"}}},               // '?' ends the method too
+        {"/DigitalOut/new,p6 y", "y", {{"p6", "y"}}},
         {"/Timer/new t", "t", {}},                                  // no pins at all
         {"/Nothing/new p5 n", "", {}},                              // no such class: no answer
         {"DigitalOut/new p5 d", "d", {}},                           // not a command
