@@ -13,6 +13,8 @@ from .text import MAX_ANSWER_LENGTH, Listing, decode_text, line_bytes, split_lis
 
 IMAGE_NAME = "Kestrevane_I2cLcd.elf"
 _CLOCKS = ("real", "virtual")
+# Sent after a line that was not answered in time: only Base answers it with its functions.
+MARKER_LINE = b"/Base"
 
 
 def bin_directory():
@@ -67,6 +69,8 @@ class Board:
         self._probe = probe
         self.timeout = timeout
         self._received = b""
+        self._unanswered = 0  # lines sent whose answers have not been read
+        self._marker_sent = False
         self._closed = False
         self._generation = 0  # moves on at every clear(): older proxies name nothing
         try:
@@ -124,13 +128,47 @@ class Board:
         data = line_bytes(line)
         if self._closed:
             raise KestrevaneError(f"the board on {self.port_name} is closed")
-        # In step, nothing is waiting here; anything that is belongs to a command that timed out.
-        self._transport.discard_pending()
-        self._received = b""
+        if self._unanswered:
+            self._resynchronise()
+        else:
+            # In step, nothing is waiting here: whatever is, is no answer to anything sent.
+            self._transport.discard_pending()
+            self._received = b""
         deadline = time.monotonic() + self.timeout
+        # One line at a time, each answered before the next: the board's receive FIFO holds
+        # 16 bytes while it works on a command.
+        self._unanswered += 1
         if not self._transport.send(data + b"\n", deadline):
             raise self._no_answer(line)
-        return Answer(self._read_answer(line, deadline), line)
+        answer = self._read_answer(line, deadline)
+        self._unanswered -= 1
+        return Answer(answer, line)
+
+    def _resynchronise(self):
+        """An earlier line was not answered in time (or its wait was given up), so its answer
+        may still come. A marker line goes after it, once; everything up to the marker's
+        answer is dropped, so the next answer read is the next line's."""
+        deadline = time.monotonic() + self.timeout
+        if not self._marker_sent:
+            self._marker_sent = True
+            self._unanswered += 1
+            if not self._transport.send(MARKER_LINE + b"\n", deadline):
+                raise self._still_busy()
+        while True:
+            try:
+                answer = self._read_answer(MARKER_LINE.decode(), deadline)
+            except NoAnswer:
+                raise self._still_busy() from None
+            # The earlier line may have been the marker itself: only the last answer counts.
+            if self._unanswered <= 1 and answer == BASE_FUNCTIONS:
+                self._unanswered = 0
+                self._marker_sent = False
+                return
+            self._unanswered = max(1, self._unanswered - 1)
+
+    def _still_busy(self):
+        return NoAnswer(f"the board on {self.port_name} is still busy with an earlier line: no answer to it, "
+                        f"nor to the line sent after it to find the conversation's step, within {self.timeout:g} s")
 
     def _read_answer(self, line, deadline):
         while True:
@@ -140,8 +178,14 @@ class Board:
                 text = decode_text(answer)
                 if text is None:
                     raise self._garbled()
+                if len(answer) > MAX_ANSWER_LENGTH:
+                    raise self._too_long()
                 return text
-            data = self._transport.receive(deadline)
+            # A device that never stops sending holds neither the call past its deadline nor
+            # more than one answer's worth of memory.
+            if len(self._received) > MAX_ANSWER_LENGTH:
+                raise self._garbled() if decode_text(self._received) is None else self._too_long()
+            data = self._transport.receive(deadline) if time.monotonic() < deadline else b""
             if data is None:
                 raise self._transport.stopped(self._received.decode("utf-8", errors="replace"))
             if not data:
@@ -151,7 +195,12 @@ class Board:
             self._received += data
 
     def _no_answer(self, line):
-        return NoAnswer(f"no answer to {line!r} from {self.port_name} within {self.timeout:g} s")
+        return NoAnswer(f"no answer to {line!r} from {self.port_name} within {self.timeout:g} s "
+                        "(the board may still be busy with it)")
+
+    def _too_long(self):
+        return GarbledAnswer(f"the answer from {self.port_name} is longer than the board's {MAX_ANSWER_LENGTH} "
+                             "characters: not a Kestrevane board?")
 
     def _garbled(self):
         baud = getattr(self._transport, "baud", 115200)

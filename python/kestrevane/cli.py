@@ -6,6 +6,7 @@ import sys
 from . import __version__
 from .board import Board
 from .errors import KestrevaneError
+from .printable import printable
 from .script import read_script
 from .text import line_bytes
 
@@ -111,7 +112,7 @@ def main(argv=None):
         where = ""
         with _connect(options) as board:
             for where, line in commands:
-                print(board.call(line), flush=True)
+                print(printable(board.call(line)), flush=True)
     except KestrevaneError as error:
         print(f"kestrevane: {where}{error}", file=sys.stderr)
         return 1

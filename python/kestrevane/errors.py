@@ -1,8 +1,14 @@
 """What keeps a command from getting its answer, as Python exceptions."""
 
+from .printable import printable
+
 
 class KestrevaneError(Exception):
-    """Anything that keeps a command from getting its answer; str() is one line for the user."""
+    """Anything that keeps a command from getting its answer; str() is one line for the user,
+    with whatever a device sent in it escaped (it goes to a terminal)."""
+
+    def __init__(self, message=""):
+        super().__init__(printable(str(message)))
 
 
 class LineRefused(KestrevaneError, ValueError):

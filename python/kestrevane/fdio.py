@@ -15,13 +15,13 @@ def wait_for(fds, events, deadline):
         if fd is not None:
             poller.register(fd, events)
             index[fd] = i
-    while True:
-        left = deadline - time.monotonic()
-        ready = poller.poll(max(0, math.ceil(left * 1000)))
+    # The deadline is looked at before every wait: a descriptor that is always ready (a device
+    # that never stops sending) must not keep its reader past it.
+    while (left := deadline - time.monotonic()) > 0:
+        ready = poller.poll(math.ceil(left * 1000))
         if ready:
             return min(index[fd] for fd, _ in ready)
-        if left <= 0:
-            return -1
+    return -1
 
 
 def wait_readable(fds, deadline):

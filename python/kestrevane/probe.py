@@ -88,7 +88,10 @@ class Probe:
             self._socket.settimeout(max(0.0, deadline - time.monotonic()))
             self._socket.sendall(line.encode("utf-8") + b"\n")
             while b"\n" not in self._received:
-                self._socket.settimeout(max(0.0, deadline - time.monotonic()))
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self._socket.settimeout(left)
                 data = self._socket.recv(4096)
                 if not data:
                     return None

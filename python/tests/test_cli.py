@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 from conftest import HANG_GUARD
+from fake_device import LISTING, FakeDevice
 
 PYTHON_DIR = Path(__file__).resolve().parents[1]
 
@@ -92,3 +93,14 @@ def test_help_and_version():
     assert "run FILE" in help_run.stdout and "KESTREVANE_PORT" in help_run.stdout
     version_run = kestrevane("--version")
     assert version_run.returncode == 0 and version_run.stdout.startswith("python3 -m kestrevane ")
+
+
+def test_control_characters_in_answers_reach_no_terminal_raw():
+    # C1 controls, a lone CR and a tab are text (C0 and DEL make an answer garbled), but they
+    # are escaped before they are printed.
+    device = FakeDevice(LISTING, b"\n", b"\xc2\x9b31m\rover\tx\n")
+    try:
+        run = kestrevane("--port", device.device, "--timeout", str(HANG_GUARD), "/a")
+    finally:
+        device.close()
+    assert (run.returncode, run.stdout) == (0, "\\x9b31m\\rover\\tx\n")

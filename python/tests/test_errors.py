@@ -27,9 +27,25 @@ def test_a_fatal_stop_raises_board_stopped_with_its_message(engine, board, make,
 def test_no_answer_in_time_is_a_timeout_error_naming_the_line(engine, board):
     serial = board.Serial("p9", "p10", name="ser")
     board.timeout = 0.2
-    with pytest.raises(TimeoutError, match=f"no answer to '/ser/getc' from kestrevane-{engine} within 0.2 s"):
+    with pytest.raises(TimeoutError, match=f"no answer to '/ser/getc' from kestrevane-{engine} within 0.2 s "
+                                           "\\(the board may still be busy with it\\)"):
         serial.getc()  # the board waits for a character on UART3
     board.probe.uart(3).send("x")  # lets it go on, so it can be closed
+
+
+def test_a_late_answer_does_not_shift_the_conversation(board):
+    serial = board.Serial("p9", "p10", name="ser")
+    led = board.DigitalOut("LED1", name="led")
+    board.timeout = 0.2
+    with pytest.raises(TimeoutError):
+        serial.getc()
+    with pytest.raises(TimeoutError, match="still busy with an earlier line"):
+        board.objects()  # the board still waits for its character
+    board.probe.uart(3).send("x")
+    board.timeout = HANG_GUARD
+    assert board.objects() == ["led", "ser"]  # not getc's late 120
+    assert led.read() == "0"
+    assert board.call("/Base") == "clear objects"  # the marker's own line, once in step
 
 
 @pytest.mark.parametrize("line, refusal", [
@@ -91,6 +107,13 @@ def test_an_engine_that_ends_at_once_raises_board_stopped_with_its_complaint(tmp
     engine = engine_script(tmp_path, "echo 'engine: cannot go on' >&2; exit 3")
     with pytest.raises(BoardStopped, match="engine stopped \\(status 3\\): engine: cannot go on"):
         Board.sim(engine=engine, timeout=HANG_GUARD)
+
+
+def test_what_an_engine_says_reaches_the_message_with_its_control_characters_escaped(tmp_path):
+    engine = engine_script(tmp_path, r"printf '\033]0;title\007\033[2Jgone\r\302\233' >&2; exit 3")
+    with pytest.raises(BoardStopped) as stop:
+        Board.sim(engine=engine, timeout=HANG_GUARD)
+    assert str(stop.value) == r"engine stopped (status 3): \x1b]0;title\x07\x1b[2Jgone\r\x9b"
 
 
 def test_an_engine_that_never_serves_is_given_up_and_ended(tmp_path):

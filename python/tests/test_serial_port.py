@@ -1,14 +1,11 @@
 """A real pyserial connection: to an engine's console on a pseudo-terminal, as to a board's
 USB serial port, and to devices that are not Kestrevane boards."""
 
-import os
-import select
-import threading
-
 import pytest
 
 from kestrevane import Board, BoardStopped, GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
 from conftest import HANG_GUARD
+from fake_device import LISTING, FakeDevice
 
 
 def test_a_board_on_a_serial_port(pty_board):
@@ -63,36 +60,6 @@ def test_a_port_that_cannot_be_opened_says_why(tmp_path):
         Board(port=str(not_a_terminal))
 
 
-class FakeDevice:
-    """A pseudo-terminal whose far end answers the lines it receives with `answers` in turn
-    (the last one again for every further line; None says nothing)."""
-
-    def __init__(self, *answers):
-        # The far end keeps its own hold on the device, so that its side never sees a hang-up.
-        self._master, self._slave = os.openpty()
-        self.device = os.ttyname(self._slave)
-        self._answers = list(answers)
-        self._stop_read, self._stop_write = os.pipe()
-        self._thread = threading.Thread(target=self._serve)
-        self._thread.start()
-
-    def _serve(self):
-        while True:
-            ready, _, _ = select.select([self._master, self._stop_read], [], [])
-            if self._stop_read in ready:
-                return
-            for _ in range(os.read(self._master, 1024).count(b"\n")):
-                answer = self._answers.pop(0) if len(self._answers) > 1 else self._answers[0]
-                if answer is not None:
-                    os.write(self._master, answer)
-
-    def close(self):
-        os.write(self._stop_write, b"x")
-        self._thread.join()
-        for fd in (self._master, self._slave, self._stop_read, self._stop_write):
-            os.close(fd)
-
-
 @pytest.mark.parametrize("answer, message", [
     (b"OK\r\n", "is not a Kestrevane board: it answered 'OK\\\\r' to a lone line feed"),
     (b"\xff\xfe\xfd\n", "is not a Kestrevane board, or not at this speed: the answer .* is not text"),
@@ -105,9 +72,6 @@ def test_a_device_that_is_no_kestrevane_board_is_refused_on_open(answer, message
             Board(port=device.device, timeout=0.5 if answer is None else HANG_GUARD)
     finally:
         device.close()
-
-
-LISTING = b"Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base\n"
 
 
 @pytest.mark.parametrize("answer, error, message", [
@@ -125,3 +89,31 @@ def test_a_board_that_stops_making_sense_midway(answer, error, message):
                 board.call("/led/read")
     finally:
         device.close()
+
+
+@pytest.mark.parametrize("stream, error, message", [
+    ((b"x" * 64, 0.001), GarbledAnswer, "longer than the board's 255 characters"),
+    ((b"\x1b", 0.001), GarbledAnswer, "is not text"),
+    ((b"x", 0.02), NoAnswer, "no answer to '/led/read' .* within 0.5 s"),
+])
+def test_a_device_that_streams_without_a_line_end_is_given_up(stream, error, message):
+    device = FakeDevice(LISTING, b"\n", None, stream=stream)
+    try:
+        with Board(port=device.device, timeout=HANG_GUARD) as board:
+            board.timeout = 0.5
+            with pytest.raises(error, match=message):
+                board.call("/led/read")
+            assert len(board._received) <= 255 + 64  # one answer's worth, not all that came
+    finally:
+        device.close()
+
+
+def test_a_late_answer_on_a_serial_port_is_dropped(pty_board):
+    with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
+        serial = board.Serial("p9", "p10", name="ser")
+        board.timeout = 0.2
+        with pytest.raises(NoAnswer):
+            serial.getc()
+        pty_board.probe.uart(3).send("x")
+        board.timeout = HANG_GUARD
+        assert board.objects() == ["ser"]
