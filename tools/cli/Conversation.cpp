@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/client/Text.h"
+
 namespace kestrevane::cli {
 
 void Conversation::say(const std::string& line, const std::string& where) {
@@ -10,16 +12,16 @@ void Conversation::say(const std::string& line, const std::string& where) {
     const std::string note = notes_.on(line);
     listings_.sent(line);
     const std::string answer = client_.call(line);
-    std::printf("%s\n", answer.c_str());
+    std::printf("%s\n", terminal_safe(answer).c_str());
     std::fflush(stdout);
-    if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), note.c_str());
+    if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(note).c_str());
     const std::string after = notes_.on_answer(line);
-    if (!after.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), after.c_str());
+    if (!after.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(after).c_str());
 }
 
 void Conversation::ask_probe(const std::string& request) {
     const std::string answer = client_.probe(request);
-    std::printf("%s\n", answer.c_str());
+    std::printf("%s\n", terminal_safe(answer).c_str());
     std::fflush(stdout);
 }
 

@@ -7,6 +7,7 @@
 #include "tools/cli/Completer.h"
 #include "tools/cli/Conversation.h"
 #include "tools/cli/LineEditor.h"
+#include "tools/client/Text.h"
 
 namespace kestrevane::cli {
 namespace {
@@ -77,13 +78,13 @@ int run_repl(const ReplBoard& board) {
                 conversation.say(input.line);
             }
         } catch (const BoardStopped& stopped) {
-            std::fprintf(stderr, "kestrevane: %s\n", stopped.what());
+            std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(stopped.what()).c_str());
             if (!board.is_virtual || !fresh_board_wanted(editor)) return 1;
             conversation.replace(board.connect());
             std::printf("A fresh virtual board: nothing of the last one is kept.\n");
             std::fflush(stdout);
         } catch (const ClientError& error) {
-            std::fprintf(stderr, "kestrevane: %s\n", error.what());
+            std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(error.what()).c_str());
         }
     }
     return 0;

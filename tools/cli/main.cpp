@@ -13,6 +13,7 @@
 #include "tools/cli/Options.h"
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
+#include "tools/client/Text.h"
 #include "tools/view/run_view.h"
 
 using namespace kestrevane;
@@ -106,10 +107,10 @@ int main(int argc, char** argv) {
                 return view_board(options);
         }
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "kestrevane: %s\n", error.what());
+        std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(error.what()).c_str());
         return 2;
     } catch (const ClientError& error) {
-        std::fprintf(stderr, "kestrevane: %s\n", error.what());
+        std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(error.what()).c_str());
     }
     return 1;
 }

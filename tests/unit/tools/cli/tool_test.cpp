@@ -50,6 +50,28 @@ TEST(Tool, PortsThatCannotBeUsedAreOneLineAndAFailure) {
     }
 }
 
+// Bytes a device sends reach the user's terminal escaped, in answers and in errors alike: a
+// C1 "clear screen" (valid UTF-8, so an answer) and a lone carriage return (which would
+// overwrite the line).
+TEST(Tool, ADeviceCannotWriteControlsToTheTerminal) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::string out, err;
+    } cases[] = {
+        {"in an answer", "\xc2\x9b" "2J\rdone\n", "\\xc2\\x9b2J\\rdone\n", ""},
+        {"in a stop's message", "\xc2\x9b" "2J\rboard ok",  "",
+         "kestrevane: board stopped: \\xc2\\x9b2J\\rboard ok (no line end, and nothing more within 0.3 s)\n"},
+    };
+    for (const Case& c : cases) {
+        testing::PtyFarEnd board;
+        board.answer({std::string(kListing) + "\n", "read\n", c.reply});  // the connect, the note's /x, /x/read
+        Ran ran = run_tool({"--port", board.device(), "--timeout", "0.3", "/x/read"});
+        EXPECT_EQ(ran.out, c.out) << c.what;
+        EXPECT_EQ(ran.err, c.err) << c.what;
+    }
+}
+
 TEST(Tool, LinesTheBoardCannotTakeAsOneCommandAreRefusedBeforeAnythingIsSent) {
     testing::PtyFarEnd board;
     Ran ran = run_tool({"--port", board.device(), "/led/write 1", "/t/puts " + std::string(250, 'x')});
