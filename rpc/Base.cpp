@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "rpc/listing.h"
 #include "rpc/rpc.h"
@@ -81,6 +82,14 @@ char* Base::new_name(Base* object) {
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
     std::snprintf(name, kGeneratedNameSize, "obj%08lX", static_cast<unsigned long>(address));
     return name;
+}
+
+const char* Base::answerable(const char* name) {
+    if (name == nullptr || std::strpbrk(name, "\r\n") == nullptr) {
+        return name;
+    }
+    delete[] name;
+    return nullptr;
 }
 
 Base* Base::lookup(const char* name, unsigned int len) {

@@ -53,7 +53,7 @@ public:
     // hands it its name array, names it when no name was given and returns the name.
     template<class T, class... A>
     static const char* construct(A... args) {
-        T* object = new T(args...);
+        T* object = new T(answerable(args)...);
         object->_rpc_created = true;
         if (object->_name == nullptr) {
             object->register_object(new_name(object));
@@ -68,6 +68,14 @@ public:
     static Base* _head;
 
 private:
+    // Every answer is one line, so a name never holds a line feed or carriage return: such a
+    // name is freed and taken as none, as text that forms no name is. Other arguments pass.
+    static const char* answerable(const char* name);
+    template<class A>
+    static A answerable(A argument) {
+        return argument;
+    }
+
     static const rpc_method methods[];
     static const rpc_function _base_funcs[];
     static rpc_class _base_class;

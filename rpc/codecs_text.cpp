@@ -63,12 +63,21 @@ char* new_string(std::size_t length) {
     return value;
 }
 
+// The line's end: the CR and LF characters that the text ends with.
+bool at_line_end(const char* text) {
+    while (*text == '\r' || *text == '\n') {
+        ++text;
+    }
+    return *text == '\0';
+}
+
+// A quote left open ends where the line ends: the line's CR/LF are no part of the string.
 const char* parse_quoted(const char* text, const char** next) {
     const char* begin = text + 1;
     const char* end = begin;
     std::size_t count = 0;
-    while (*end != '\0' && *end != '"') {
-        end += (end[0] == '\\' && end[1] != '\0') ? 2 : 1;
+    while (*end != '"' && !at_line_end(end)) {
+        end += (end[0] == '\\' && !at_line_end(end + 1)) ? 2 : 1;
         ++count;
     }
     if (next != nullptr) {

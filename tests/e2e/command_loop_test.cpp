@@ -1,6 +1,7 @@
 // The console's command loop: line ends, long lines, listings, the start-up state and the end
 // of input.
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ TEST_P(ExchangeTest, AnswersEveryLineOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Console, ExchangeTest, ::testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One answer line per command, whatever the name: an unclosed quote ends at the line's end,
+// and a name whose escapes would hold a line feed or carriage return gets a generated name.
+TEST_F(EngineTest, AQuotedNameNeverSplitsTheAnswerLine) {
+    board.send("/Timer/new \"my timer\r");
+    EXPECT_EQ(board.answer(), "my timer");
+    const std::string generated = "obj[0-9A-F]{8}";
+    std::string expected_listing = "my timer";
+    for (const char* line : {"/BusInOut/new p21 \"iogOut/new p17 a\\n", "/Timer/new \"a\\rb\"",
+                             "/Timer/new \"\\x0a\"", "/Timer/new \"\\012"}) {
+        board.send(line);
+        const std::string name = board.answer();
+        EXPECT_TRUE(std::regex_match(name, std::regex(generated))) << line << " answered " << name;
+        expected_listing = name + " " + expected_listing;
+    }
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), expected_listing);
+    board.send("/Base/clear");
+    EXPECT_EQ(board.answer(), "");
+}
 
 TEST_F(EngineTest, ClearDeletesEveryCreatedObjectAndKeepsTheClasses) {
     board.send("/Serial/new p9 p10 first");

@@ -158,10 +158,16 @@ TEST(ParseString, BareWordsQuotedStringsAndNull) {
         {"\"a b\"", "a b", 5},
         {"\"a, b?c\" x", "a, b?c", 8},
         {"\"a\\\"b\"", "a\"b", 6},
-        {"\"a\\nb\"", "a\nb", 6},
         {"\"\\x41\\102\"", "AB", 10},
         {"\"\\x4\"", "\x04", 5},  // a numeric escape takes only what is in front of the quote
-        {"\"open\r\n", "open\r\n", 7},
+        {"\"a\\nb\"", "a\nb", 6},
+        // A quote left open ends at the line's end, without its CR/LF; a CR inside the line
+        // is a character like any other.
+        {"\"open\r\n", "open", 5},
+        {"\"open\n", "open", 5},
+        {"\"a\rb\"", "a\rb", 5},
+        {"\"a\\\r\n", "a", 3},
+        {"\"iogOut/new p17 a\\n\n", "iogOut/new p17 a\n", 19},
         {"\"\"", nullptr, 2},
         {"\"", nullptr, 1},
         {"", nullptr, 0},

@@ -39,6 +39,16 @@ TEST_F(RpcTest, QuotedNameKeepsItsBlank) {
     EXPECT_EQ(run("/my timer\n"), "");
 }
 
+// Every answer is one line: a name never holds the line's end, nor a CR or LF of its own.
+TEST_F(RpcTest, QuotedNameStopsAtTheLineEndAndRefusesLineEndsOfItsOwn) {
+    EXPECT_EQ(run("/Recorder/new \"open\r\n"), "open");
+    for (const char* escaped : {"\\n", "\\r", "\\x0a", "\\015", "\r"}) {
+        const std::string name = run(std::string("/Recorder/new \"a") + escaped + "b\"\n");
+        EXPECT_TRUE(std::regex_match(name, std::regex("obj[0-9A-F]{8}"))) << escaped << ": " << name;
+    }
+    EXPECT_EQ(run("/Base/objects\n").find_first_of("\r\n"), std::string::npos);
+}
+
 TEST_F(RpcTest, ObjectsListsNewestFirst) {
     EXPECT_EQ(run("/Base/objects\n"), "");
     run("/Probe/new p5 a\n");
