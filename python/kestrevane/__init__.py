@@ -5,12 +5,13 @@ from .arguments import Pin
 from .board import Board
 from .errors import (BoardStopped, GarbledAnswer, KestrevaneError, LineRefused, NoAnswer, NotKestrevane,
                      ProbeError)
-from .probe import Probe, SpiFrame
-from .proxies import Answer
+from .probe import Probe, PwmChannel, SpiFrame
+from .answers import Answer, FloatAnswer, IntAnswer
 from .serial_port import find_port
 from .text import MAX_LINE_LENGTH
 
 __version__ = "0.1.0"
 
-__all__ = ["Answer", "Board", "BoardStopped", "GarbledAnswer", "KestrevaneError", "LineRefused", "MAX_LINE_LENGTH",
-           "NoAnswer", "NotKestrevane", "Pin", "Probe", "ProbeError", "SpiFrame", "find_port"]
+__all__ = ["Answer", "Board", "BoardStopped", "FloatAnswer", "GarbledAnswer", "IntAnswer", "KestrevaneError",
+           "LineRefused", "MAX_LINE_LENGTH", "NoAnswer", "NotKestrevane", "Pin", "Probe", "ProbeError", "PwmChannel",
+           "SpiFrame", "find_port"]

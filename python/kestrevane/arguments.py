@@ -3,6 +3,8 @@
 import numbers
 import re
 
+from .signatures import CHARACTER, FLOAT, INT, PIN, STRING, U16
+
 _WORD = re.compile(r"[A-Za-z0-9_]+", re.ASCII)
 _PORT_PIN = re.compile(r"P([0-4])_([0-9]|[12][0-9]|3[01])", re.ASCII)
 _BOARD_PINS = {f"p{n}" for n in range(5, 31)} | {f"LED{n}" for n in range(1, 5)} | {"USBTX", "USBRX", "NC"}
@@ -83,3 +85,30 @@ def encode_argument(value):
 def command_line(name, method, arguments=()):
     """The line /NAME/METHOD ARG ... with each argument encoded."""
     return "".join([f"/{name}/{method}"] + [" " + encode_argument(a) for a in arguments])
+
+
+_WHAT = {INT: f"an integer from {_INT_MIN} to {_INT_MAX}", U16: "an integer from 0 to 65535", FLOAT: "a number", CHARACTER: "a character code or one ASCII character",
+         STRING: "a str", PIN: "a pin"}
+
+
+def encode_parameter(value, parameter, where):
+    """`value` as the text of an argument of `parameter`'s kind. ValueError, naming `where`,
+    for a value the board would read otherwise (it reads no number as 0, no pin as NC)."""
+    kind = parameter.kind
+    if kind == PIN:
+        try:
+            return Pin(value).word
+        except ValueError as error:
+            raise ValueError(f"{where}: {error}") from None
+    if kind == STRING and isinstance(value, str):
+        return quote(value)
+    if kind == CHARACTER and isinstance(value, str) and len(value) == 1 and value.isascii():
+        return str(ord(value))
+    if kind == FLOAT and isinstance(value, numbers.Real):
+        return repr(float(value))
+    if kind in (INT, CHARACTER, U16) and isinstance(value, numbers.Integral):
+        low, high = (0, 0xFFFF) if kind == U16 else (_INT_MIN, _INT_MAX)
+        if low <= int(value) <= high:
+            return str(int(value))
+    hint = f" ({parameter.hint})" if parameter.hint else ""
+    raise ValueError(f"{where}: {value!r} is not {_WHAT[kind]}{hint}")

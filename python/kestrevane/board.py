@@ -7,7 +7,8 @@ from pathlib import Path
 from .board_process import BoardProcess
 from .classes import BASE_FUNCTIONS, CLASSES, CONSTRUCTOR_FUNCTIONS
 from .errors import GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
-from .proxies import MAX_NAME_LENGTH, Answer, ClassProxy, ObjectProxy
+from .answers import Answer
+from .proxies import MAX_NAME_LENGTH, ClassProxy, ObjectProxy
 from .serial_port import SerialPort, find_port
 from .text import MAX_ANSWER_LENGTH, Listing, decode_text, line_bytes, split_listing
 
@@ -114,9 +115,8 @@ class Board:
 
     @property
     def probe(self):
-        """The probe of a virtual board."""
-        if self._probe is None:
-            raise KestrevaneError("only a virtual board (Board.sim(), Board.emu()) has a probe")
+        """The probe of a virtual board; None for a real one (tests that need it are marked
+        needs_probe, and skipped there)."""
         return self._probe
 
     def call(self, line):

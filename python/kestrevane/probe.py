@@ -9,6 +9,10 @@ import time
 from .errors import LineRefused, NoAnswer, ProbeError
 
 SpiFrame = collections.namedtuple("SpiFrame", "bits mode hz mosi miso")
+PwmChannel = collections.namedtuple("PwmChannel", "period_us duty")
+
+# The firmware runs the PWM counter at a quarter of the 96 MHz core clock.
+_PWM_TICKS_PER_US = 24
 
 _ESCAPES = {"\n": "\\n", "\r": "\\r", "\t": "\\t", "\\": "\\\\"}
 _UNESCAPES = {"n": 10, "r": 13, "t": 9, "a": 7, "b": 8, "f": 12, "v": 11, "\\": 92, '"': 34, "'": 39, "?": 63}
@@ -139,6 +143,16 @@ class Probe:
     def pwm(self):
         """(PERIOD, MR1, ..., MR6) in counter ticks."""
         return tuple(int(word) for word in self.request("pwm").split())
+
+    def pwm_channel(self, pin):
+        """What a PWM output pin puts out, as PwmChannel(period_us, duty): the shared period in
+        microseconds, and the pin's channel's pulse width as a fraction of it (0 to 1)."""
+        function = self.function(pin)
+        if not function.startswith("pwm1."):
+            raise ProbeError(f"{pin} is no PWM output (it is {function})")
+        ticks = self.pwm()
+        period, width = ticks[0], ticks[int(function[len("pwm1."):])]
+        return PwmChannel(period / _PWM_TICKS_PER_US, min(width / period, 1.0) if period else 0.0)
 
     def lcd(self):
         """The display's two visible lines, as shown (16 positions each)."""

@@ -1,33 +1,13 @@
 """Objects on the board as Python objects, built from the board's own listings."""
 
-from .arguments import command_line, quote
+from .answers import typed_answer
+from .arguments import command_line, encode_argument, encode_parameter, quote
 from .errors import KestrevaneError
+from .signatures import PIN, SIGNATURES, Parameter
 
 # A command's name is at most 31 characters and ends at a blank, a slash, CR or LF.
 MAX_NAME_LENGTH = 31
 _NAME_STOPS = " /\r\n\0"
-
-
-class Answer(str):
-    """An answer line as the board sent it; int() and float() read it as the number a method
-    returned, with an error that names the line."""
-
-    def __new__(cls, text, line):
-        answer = super().__new__(cls, text)
-        answer.line = line
-        return answer
-
-    def int(self):
-        return self._number(int, "an integer")
-
-    def float(self):
-        return self._number(float, "a number")
-
-    def _number(self, kind, what):
-        try:
-            return kind(str(self))
-        except ValueError:
-            raise ValueError(f"the answer to {self.line!r} is {str(self)!r}, not {what}") from None
 
 
 def check_name(name):
@@ -37,6 +17,13 @@ def check_name(name):
     if not name or any(c in _NAME_STOPS for c in name) or len(name.encode("utf-8")) > MAX_NAME_LENGTH:
         raise ValueError(f"cannot name an object {name!r}: commands reach only names of 1 to {MAX_NAME_LENGTH} "
                          "characters without blanks or slashes")
+
+
+def check_count(what, parameters, arguments):
+    if len(arguments) != len(parameters):
+        names = ", ".join(p.name for p in parameters)
+        raise TypeError(f"{what} takes {len(parameters)} argument{'s' * (len(parameters) != 1)}"
+                        f"{f' ({names})' if names else ''}, {len(arguments)} given")
 
 
 class ClassProxy:
@@ -49,7 +36,7 @@ class ClassProxy:
     def __call__(self, *arguments, name=None):
         """Makes an object from `arguments` (and `name`, else the board makes one up) and
         returns its proxy."""
-        line = command_line(self.name, "new", arguments)
+        line = f"/{self.name}/new" + "".join(" " + word for word in self._arguments(arguments))
         if name is not None:
             check_name(name)
             # Quoted: a pin bus would take a bare word for one more pin.
@@ -60,13 +47,29 @@ class ClassProxy:
                              f"or an object named {self.name} hides the class")
         return self._board._proxy(made, self.name)
 
+    def _arguments(self, arguments):
+        """The words of "new"'s arguments: checked as the class takes them, when it is known."""
+        signature = SIGNATURES.get(self.name)
+        if signature is None:
+            return [encode_argument(a) for a in arguments]
+        if signature.new is None:
+            least, most = signature.pin_range
+            if not least <= len(arguments) <= most:
+                raise TypeError(f"{self.name}() takes {least} to {most} pins, {len(arguments)} given")
+            parameters = [Parameter(f"pin {i}", PIN) for i in range(len(arguments))]
+        else:
+            parameters = signature.new
+            check_count(f"{self.name}()", parameters, arguments)
+        return [encode_parameter(a, p, f"{self.name}'s {p.name}") for a, p in zip(arguments, parameters)]
+
     def __repr__(self):
         return f"<class {self.name}>"
 
 
 class ObjectProxy:
-    """An object on the board; its methods are the ones it lists. Each call returns the
-    answer as an Answer (a str)."""
+    """An object on the board; its methods are the ones it lists. A method that gives a number
+    returns it (an IntAnswer or a FloatAnswer, whose `text` is the answer as sent); others
+    return the answer as an Answer (a str)."""
 
     def __init__(self, board, name, class_name, methods):
         self._board = board
@@ -90,10 +93,18 @@ class ObjectProxy:
             raise self._no_method(method)
         if self._deleted or self._generation != self._board._generation:
             raise KestrevaneError(f"{self._name} has been deleted")
-        answer = self._board.call(command_line(self._name, method, arguments))
+        signature = SIGNATURES.get(self._class_name)
+        known = signature.methods.get(method) if signature else None
+        if known is None:
+            answer = self._board.call(command_line(self._name, method, arguments))
+        else:
+            where = f"{self._class_name}.{method}"
+            check_count(f"{where}()", known.parameters, arguments)
+            words = [encode_parameter(a, p, f"{where}'s {p.name}") for a, p in zip(arguments, known.parameters)]
+            answer = self._board.call("".join([f"/{self._name}/{method}"] + [" " + w for w in words]))
         if method == "delete":
             self._deleted = True
-        return answer
+        return typed_answer(answer, known.answer if known else None)
 
     def __getattr__(self, method):
         # Only for names that are not attributes of the proxy itself.

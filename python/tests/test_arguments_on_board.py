@@ -23,7 +23,7 @@ BUS_PINS = [f"p{n}" for n in range(11, 27)]
 def test_ints_reach_the_board_as_given(board, value, read_back):
     bus = board.BusOut(*BUS_PINS, name="bus")
     bus.write(value)
-    assert bus.read().int() == read_back
+    assert bus.read() == read_back
 
 
 @pytest.mark.parametrize("duty, read_back", [
@@ -37,7 +37,7 @@ def test_ints_reach_the_board_as_given(board, value, read_back):
 def test_floats_reach_the_board_as_given(board, duty, read_back):
     pwm = board.PwmOut("p21")
     pwm.write(duty)
-    assert pwm.read() == read_back
+    assert pwm.read().text == read_back
 
 
 @pytest.mark.parametrize("seconds, ticks", [(1e-05, 240), (0.001, 24000)])
@@ -62,7 +62,7 @@ def test_floats_in_exponent_form_reach_the_board(board, seconds, ticks):
 ])
 def test_strings_reach_the_board_as_given(board, text, sent):
     serial = board.Serial("p9", "p10", name="ser")  # UART3
-    assert serial.puts(text) == "0"
+    assert serial.puts(text) == 0
     assert board.probe.uart(3).sent() == sent
 
 
@@ -85,4 +85,4 @@ def test_names_reach_the_board_as_given(board, name):
     timer = board.Timer(name=name)
     assert timer.name == name
     assert board.objects() == [name]
-    assert timer.read_us() == "0"     # and the name reaches the object
+    assert timer.read_us() == 0     # and the name reaches the object

@@ -44,7 +44,7 @@ def test_a_late_answer_does_not_shift_the_conversation(board):
     board.probe.uart(3).send("x")
     board.timeout = HANG_GUARD
     assert board.objects() == ["led", "ser"]  # not getc's late 120
-    assert led.read() == "0"
+    assert led.read() == 0
     assert board.call("/Base") == "clear objects"  # the marker's own line, once in step
 
 
@@ -57,7 +57,7 @@ def test_lines_the_board_would_answer_twice_are_refused_and_not_sent(board, line
     with pytest.raises(LineRefused, match=refusal):
         board.call(line)
     assert board.objects() == ["led"]  # nothing reached the board, and it is still in step
-    assert led.read() == "0"
+    assert led.read() == 0
 
 
 def test_an_argument_that_makes_the_line_too_long_is_refused(board):

@@ -13,9 +13,9 @@ def test_level_and_drive(board):
     switch = board.DigitalIn("p5", name="switch")  # with its pull-down
     assert board.probe.level("p5") == 0
     board.probe.drive("p5", 1)
-    assert switch.read().int() == 1
+    assert switch.read() == 1
     board.probe.drive("p5", 0)
-    assert switch.read().int() == 0
+    assert switch.read() == 0
     board.probe.drive("p5", None)
     assert board.probe.level("p5") == 0
     assert board.probe.level("p30") == 1  # untouched since reset: its pull-up
@@ -25,9 +25,9 @@ def test_level_and_drive(board):
 def test_voltage_on_an_analog_input(board):
     sensor = board.AnalogIn("p15")
     board.probe.voltage("p15", 3.3)
-    assert sensor.read_u16().int() == 0xFFFF
+    assert sensor.read_u16() == 0xFFFF
     board.probe.voltage("p15", 1.2)
-    assert abs(sensor.read().float() - 1.2 / 3.3) < 1 / 4095
+    assert abs(sensor.read() - 1.2 / 3.3) < 1 / 4095
 
 
 def test_dac_and_pwm_registers(board):
@@ -44,9 +44,9 @@ def test_uart_send_sent_and_baud(board):
     serial.baud(115200)
     assert abs(uart.baud() - 115200) < 115200 * 0.005
     uart.send("hi\n")
-    assert [serial.getc().int() for _ in range(3)] == [ord("h"), ord("i"), 10]
+    assert [serial.getc() for _ in range(3)] == [ord("h"), ord("i"), 10]
     uart.send(b"\xff")
-    assert serial.getc().int() == 0xFF
+    assert serial.getc() == 0xFF
     serial.putc(ord("A"))
     serial.puts("bc")
     assert uart.sent() == b"Abc"
@@ -56,10 +56,10 @@ def test_uart_send_sent_and_baud(board):
 def test_spi_reply_and_log(board):
     device = board.SPI("p5", "p6", "p7", name="dev")  # SSP1
     spi = board.probe.spi(1)
-    assert device.write(0x42).int() == 0x42  # a loopback until it is given replies
+    assert device.write(0x42) == 0x42  # a loopback until it is given replies
     spi.reply([0xA5, 0x1234])
     device.format(16, 3)
-    assert [device.write(1).int(), device.write(2).int()] == [0xA5, 0x1234]
+    assert [device.write(1), device.write(2)] == [0xA5, 0x1234]
     assert spi.log() == [SpiFrame(8, 0, 1000000, 0x42, 0x42), SpiFrame(16, 3, 1000000, 1, 0xA5),
                          SpiFrame(16, 3, 1000000, 2, 0x1234)]
     assert spi.log() == []
@@ -70,9 +70,9 @@ def test_time_advance_puts_an_exact_interval_between_two_commands(board):
     timer.start()
     # With the virtual clock every read costs the same few microseconds: the interval is the
     # difference between a read after the advance and one without.
-    first, second = timer.read_us().int(), timer.read_us().int()
+    first, second = timer.read_us(), timer.read_us()
     board.probe.time_advance(1_000_000)
-    third = timer.read_us().int()
+    third = timer.read_us()
     assert (third - second) - (second - first) == 1_000_000
     before = board.probe.time()
     board.probe.time_advance(5)
@@ -88,3 +88,19 @@ def test_state_shows_a_running_board(board):
 def test_out_of_range_requests_are_probe_errors(board, helper):
     with pytest.raises(ProbeError):
         helper(board.probe)
+
+
+@pytest.mark.parametrize("pin, setup, channel", [
+    ("p21", lambda pwm: (pwm.period_ms(4), pwm.write(0.5)), (4000.0, 0.5)),
+    ("LED1", lambda pwm: pwm.pulsewidth(0.005), (20000.0, 0.25)),  # 20 ms until a period is set
+    ("p26", lambda pwm: (pwm.period(0.001), pwm.pulsewidth_ms(2)), (1000.0, 1.0)),  # longer than the period
+])
+def test_a_pwm_channel_in_microseconds_and_a_fraction(board, pin, setup, channel):
+    setup(board.PwmOut(pin))
+    assert board.probe.pwm_channel(pin) == channel
+
+
+def test_a_pin_that_is_no_pwm_output_has_no_channel(board):
+    board.DigitalOut("p21")
+    with pytest.raises(ProbeError, match="p21 is no PWM output \\(it is gpio-out\\)"):
+        board.probe.pwm_channel("p21")

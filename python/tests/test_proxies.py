@@ -41,7 +41,7 @@ def test_a_proxy_drives_its_object(board):
     assert repr(led) == "<DigitalOut led>"
     assert led.write(1) == ""
     assert board.probe.level("LED1") == 1
-    assert led.read() == "1" and led.read().int() == 1
+    assert led.read() == 1 and led.read().text == "1"
     led.call("write", 0)
     assert board.probe.level("LED1") == 0
 
@@ -49,7 +49,7 @@ def test_a_proxy_drives_its_object(board):
 def test_without_a_name_the_board_makes_one_up(board):
     timer = board.Timer()
     assert re.fullmatch(r"obj[0-9A-F]{8}", timer.name)
-    assert timer.read_us().int() == 0
+    assert timer.read_us() == 0
     assert board.objects() == [timer.name]
 
 
@@ -66,7 +66,7 @@ def test_objects_are_listed_newest_first_and_leave_with_delete_and_clear(board):
         with pytest.raises(KestrevaneError, match="has been deleted"):
             gone.read()
     assert board.classes() == CLASSES  # the board still works, its classes unchanged
-    assert board.Timer(name="a").read_us() == "0"
+    assert board.Timer(name="a").read_us() == 0
 
 
 def test_a_method_the_object_does_not_list_is_refused_before_anything_is_sent(board, monkeypatch):
@@ -115,4 +115,4 @@ def test_a_bus_takes_its_pins_and_a_name(board):
     assert bus.name == "leds"
     bus.write(5)
     assert [board.probe.level(pin) for pin in ("p21", "p22", "p23")] == [1, 0, 1]
-    assert bus.read().int() == 5
+    assert bus.read() == 5

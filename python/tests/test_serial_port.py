@@ -15,9 +15,8 @@ def test_a_board_on_a_serial_port(pty_board):
         led = board.DigitalOut("LED1", name="led")
         led.write(1)
         assert pty_board.probe.level("LED1") == 1
-        assert led.read().int() == 1
-        with pytest.raises(KestrevaneError, match="only a virtual board"):
-            board.probe
+        assert led.read() == 1
+        assert board.probe is None  # a real board has none
 
 
 def test_a_board_whose_objects_fill_the_full_listing_connects(pty_board):

@@ -6,7 +6,8 @@ import pytest
 from kestrevane import MAX_LINE_LENGTH, LineRefused, Pin, find_port, KestrevaneError
 from kestrevane.arguments import command_line, encode_argument
 from kestrevane.probe import c_escape, c_unescape
-from kestrevane.proxies import Answer, check_name
+from kestrevane.answers import Answer
+from kestrevane.proxies import check_name
 from kestrevane.script import read_script
 from kestrevane.text import decode_text, line_bytes
 
