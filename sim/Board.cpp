@@ -54,6 +54,7 @@ void Board::configure(BoardOptions options) {
     locked(*model_, [&](std::unique_lock<std::mutex>&) {
         model_->clock.set_virtual(options.virtual_clock);
         model_->core.attach_debugger(options.debugger_attached);
+        model_->fit_display(options.display);
     });
 }
 
@@ -77,7 +78,7 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (!write) value = (word >> shift) & lane_mask(size);
     const auto is_block = [block](const Peripheral& candidate) { return block == &candidate; };
     if (!write && std::any_of(timers.begin(), timers.end(), is_block)) release_console();  // a busy wait
-    if (write && block == &i2cs[2]) note_display();
+    if (block == &i2cs[2]) note_display();  // a read may see a byte on the bus finished
     if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
     if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
     if (block == &uarts[0] || (write && block == &pins)) {

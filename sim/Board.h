@@ -19,6 +19,7 @@ namespace sim {
 struct BoardOptions {
     bool virtual_clock = true;      // false: the microsecond count follows the host's monotonic clock
     bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
+    bool display = true;            // the display module on I2C2 (p28, p27), with its pull-ups
 };
 
 // The firmware's heap as an engine reads it from the image: the program break and the bytes in

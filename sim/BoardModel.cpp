@@ -13,6 +13,9 @@ namespace {
 constexpr uint32_t kApbBlockSize = BlockTable::kApbSlotSize;
 constexpr uint32_t kSystemControlSpaceSize = 0x1000;
 constexpr std::chrono::milliseconds kIdleWait{20};
+// The display module's lines: I2C2's SDA2 on P0.10 and SCL2 on P0.11.
+constexpr PinIndex kDisplaySda = 10;
+constexpr PinIndex kDisplayScl = 11;
 
 // The 12-bit result of a voltage on an analog input.
 uint32_t convert(double volts) {
@@ -45,7 +48,8 @@ Board::Model::Model(BoardOptions board_options)
           return convert(nets.volts(pin));
       }),
       ssps{Ssp(0, system, pins, spi_devices[0]), Ssp(1, system, pins, spi_devices[1])},
-      i2cs{I2c(0, pins, nullptr), I2c(1, pins, nullptr), I2c(2, pins, &display)},
+      display(clock),
+      i2cs{I2c(0, clock, system, pins, nets), I2c(1, clock, system, pins, nets), I2c(2, clock, system, pins, nets)},
       timers{Timer(0, clock, system), Timer(1, clock, system), Timer(2, clock, system), Timer(3, clock, system)},
       core(board_options.debugger_attached) {
     uarts[0].on_transmit([this](uint8_t byte) {
@@ -75,8 +79,14 @@ Board::Model::Model(BoardOptions board_options)
     add(TIMER2_BASE, kApbBlockSize, timers[2]);
     add(TIMER3_BASE, kApbBlockSize, timers[3]);
     add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
+    fit_display(board_options.display);
     shown = display.visible();
     driven_shown.fill(-1);
+}
+
+void Board::Model::fit_display(bool present) {
+    i2cs[2].attach(present ? &display : nullptr);
+    for (PinIndex line : {kDisplaySda, kDisplayScl}) nets.board_pull_up(line, present);
 }
 
 void Board::Model::halt(int status, const std::string& report) {

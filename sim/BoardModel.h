@@ -128,6 +128,8 @@ struct Board::Model {
     void top_up_console();
     // Wakes a typing side that waits for room in the queue, once it has drained.
     void console_room_made();
+    // Fits the display module to the board or takes it away, with its pull-ups.
+    void fit_display(bool present);
     void note_display();
     // After a write that may change what the GPIO outputs drive (only while someone listens).
     void note_pins();

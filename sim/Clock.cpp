@@ -21,6 +21,10 @@ void Clock::counter_read() {
     if (virtual_) virtual_us_ += kVirtualStepUs;
 }
 
+void Clock::wait_until(uint64_t us) {
+    if (virtual_ && us > virtual_us_) virtual_us_ = us;
+}
+
 void Clock::advance(uint64_t us) {
     virtual_us_ += us;
     real_origin_ -= std::chrono::microseconds(us);

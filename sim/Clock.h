@@ -21,6 +21,9 @@ public:
     void counter_read();
     // Moves time on at once, as if the board had been left alone for `us` microseconds.
     void advance(uint64_t us);
+    // The firmware waits for something due at `us` (a byte on a bus): virtual time moves there
+    // at once; real time gets there by itself.
+    void wait_until(uint64_t us);
 
 private:
     using Host = std::chrono::steady_clock;

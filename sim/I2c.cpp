@@ -7,16 +7,33 @@ namespace sim {
 using namespace lpc1768;
 
 namespace {
-constexpr uint32_t kBases[] = {I2C0_BASE, I2C1_BASE, I2C2_BASE};
+
+struct I2cWiring {
+    uint32_t base;
+    uint32_t pclksel_offset;
+    uint32_t pclksel_shift;
+};
+
+constexpr I2cWiring kWiring[] = {
+    {I2C0_BASE, SC_PCLKSEL0, PCLKSEL0_I2C0},
+    {I2C1_BASE, SC_PCLKSEL1, PCLKSEL1_I2C1},
+    {I2C2_BASE, SC_PCLKSEL1, PCLKSEL1_I2C2},
+};
 constexpr uint32_t kControlBits = I2CONSET_AA | I2CONSET_SI | I2CONSET_STO | I2CONSET_STA | I2CONSET_I2EN;
+// A START or a STOP holds the bus about one bit time; a byte nine, with its acknowledge.
+constexpr unsigned kConditionBits = 1;
+constexpr unsigned kByteBits = 9;
+
 }  // namespace
 
-I2c::I2c(unsigned index, const PinConnect& pins, I2cDevice* device)
+I2c::I2c(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins, const Nets& nets)
     : index_(index),
+      clock_(clock),
+      system_(system),
       pins_(pins),
-      device_(device),
-      sda_(pins.signal(kBases[index], "SDA" + std::to_string(index))),
-      scl_(pins.signal(kBases[index], "SCL" + std::to_string(index))),
+      nets_(nets),
+      sda_(pins.signal(kWiring[index].base, "SDA" + std::to_string(index))),
+      scl_(pins.signal(kWiring[index].base, "SCL" + std::to_string(index))),
       plain_({{I2C_ADR0, 0}, {I2C_SCLH, I2C_SCLH_RESET}, {I2C_SCLL, I2C_SCLL_RESET}, {I2C_MMCTRL, 0},
               {I2C_ADR1, 0}, {I2C_ADR2, 0}, {I2C_ADR3, 0}, {I2C_DATA_BUFFER, 0}}) {
     plain_.add_range(I2C_MASK0, I2C_MASK0 + 12, 4, 0);
@@ -43,62 +60,122 @@ bool I2c::lines_open_drain() const {
     if (index_ == 0) return true;
     for (const PinFunction& entry : PIN_FUNCTIONS) {
         PinIndex pin = entry.port * 32 + entry.pin;
-        if (entry.peripheral == kBases[index_] && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {
+        if (entry.peripheral == kWiring[index_].base && pins_.function(pin) == entry.function &&
+            !pins_.open_drain(pin)) {
             return false;
         }
     }
     return true;
 }
 
-// Runs the state machine as far as it goes without the firmware: it stops whenever SI is set.
-void I2c::step() {
-    if (!(control_ & I2CONSET_I2EN) || (control_ & I2CONSET_SI)) return;
-    if (control_ & I2CONSET_STO) {
-        control_ &= ~I2CONSET_STO;  // clears itself once the STOP is on the bus
-        if (in_transfer() && addressed_) device_->transfer_ended();
-        addressed_ = false;
-        status_ = I2STAT_IDLE;
-    }
-    if (control_ & I2CONSET_STA) {
-        if (!lines_open_drain()) violate("I2C start on a pin that is not open-drain");
-        bool repeated = in_transfer();
-        if (repeated && addressed_) device_->transfer_ended();
-        addressed_ = false;
-        status_ = repeated ? I2STAT_REPEATED_START : I2STAT_START;
-        control_ |= I2CONSET_SI;
-        return;
-    }
-    uint8_t byte = static_cast<uint8_t>(data_);
-    switch (status_) {
-    case I2STAT_START:
-    case I2STAT_REPEATED_START: {
-        bool read = byte & 1;
+// A line on no pin leaves the interface's input idle, high (UNVERIFIED: what the manual says
+// of an unrouted input was not found); the bus then reaches no device.
+bool I2c::line_high(SignalId line) const {
+    const PinIndex pin = pins_.carrier(line);
+    return pin == PinConnect::kNoPin || nets_.level(pin) == Level::High;
+}
+
+uint64_t I2c::bit_time_ns() const {
+    const uint64_t pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
+    const uint64_t counts = plain_.get(I2C_SCLH) + plain_.get(I2C_SCLL);
+    return pclk == 0 ? 0 : counts * 1000000000u / pclk;
+}
+
+void I2c::begin(Pending action, unsigned bits) {
+    pending_ = action;
+    due_us_ = clock_.now_us() + (bits * bit_time_ns() + 999) / 1000;
+}
+
+void I2c::end_transfer() {
+    if (in_transfer() && addressed_) device_->transfer_ended();
+    addressed_ = false;
+}
+
+void I2c::finish_start() {
+    const bool repeated = in_transfer();
+    end_transfer();
+    status_ = repeated ? I2STAT_REPEATED_START : I2STAT_START;
+    control_ |= I2CONSET_SI;
+}
+
+void I2c::finish_byte() {
+    const uint8_t byte = shifting_;
+    if (byte != 0 && !line_high(sda_)) {
+        // A 1 the master let go of reads back as 0: someone else holds the bus.
+        end_transfer();
+        status_ = I2STAT_ARBITRATION_LOST;
+    } else if (status_ == I2STAT_START || status_ == I2STAT_REPEATED_START) {
+        const bool read = byte & 1;
         addressed_ = bus_connected() && device_->addressed(byte >> 1, read);
         if (read) {
             status_ = addressed_ ? I2STAT_SLAR_ACK : I2STAT_SLAR_NACK;
         } else {
             status_ = addressed_ ? I2STAT_SLAW_ACK : I2STAT_SLAW_NACK;
         }
-        control_ |= I2CONSET_SI;
-        return;
-    }
-    case I2STAT_SLAW_ACK:
-    case I2STAT_SLAW_NACK:
-    case I2STAT_DATA_TX_ACK:
-    case I2STAT_DATA_TX_NACK: {
-        bool ack = addressed_ && bus_connected() && device_->byte_written(byte);
+    } else {
+        const bool ack = addressed_ && bus_connected() && device_->byte_written(byte);
         status_ = ack ? I2STAT_DATA_TX_ACK : I2STAT_DATA_TX_NACK;
-        control_ |= I2CONSET_SI;
+    }
+    control_ |= I2CONSET_SI;
+}
+
+// Finishes what is due. A byte waits for SCL as long as it is held low.
+void I2c::settle() {
+    if (pending_ == Pending::none || clock_.now_us() < due_us_) return;
+    if (pending_ == Pending::byte && !line_high(scl_)) return;
+    const Pending done = pending_;
+    pending_ = Pending::none;
+    switch (done) {
+    case Pending::stop:
+        control_ &= ~I2CONSET_STO;  // clears itself once the STOP is on the bus
+        end_transfer();
+        status_ = I2STAT_IDLE;
+        break;
+    case Pending::start: finish_start(); break;
+    case Pending::byte: finish_byte(); break;
+    case Pending::none: break;
+    }
+}
+
+// Runs the state machine as far as it goes without the firmware: it stops whenever SI is set
+// or the bus has something of the interface's to finish.
+void I2c::step() {
+    settle();
+    if (!(control_ & I2CONSET_I2EN) || (control_ & I2CONSET_SI) || pending_ != Pending::none) return;
+    if (control_ & I2CONSET_STO) {
+        // Out of a transfer (after a bus error) STO puts nothing on the bus.
+        begin(Pending::stop, in_transfer() ? kConditionBits : 0);
+        settle();
+        if (pending_ != Pending::none || !(control_ & I2CONSET_STA)) return;
+    }
+    if (status_ == I2STAT_ARBITRATION_LOST && !(control_ & I2CONSET_STA)) {
+        status_ = I2STAT_IDLE;  // SI cleared: the bus is let go
         return;
     }
-    default: return;
+    if (control_ & I2CONSET_STA) {
+        if (!lines_open_drain()) violate("I2C start on a pin that is not open-drain");
+        // A busy bus (a line low, or floating without a pull-up) keeps the START waiting.
+        if (line_high(sda_) && line_high(scl_)) begin(Pending::start, kConditionBits);
+        return;
+    }
+    if (in_transfer()) {
+        shifting_ = static_cast<uint8_t>(data_);
+        begin(Pending::byte, kByteBits);
     }
 }
 
 bool I2c::read(uint32_t offset, uint32_t& value) {
     switch (offset) {
-    case I2C_CONSET: value = control_; return true;
-    case I2C_STAT: value = status_; return true;
+    case I2C_CONSET:
+    case I2C_STAT:
+        // The firmware watches for the bus: it waits until the step is done.
+        step();
+        if (pending_ != Pending::none) {
+            clock_.wait_until(due_us_);
+            step();
+        }
+        value = offset == I2C_CONSET ? control_ : status_;
+        return true;
     case I2C_DAT: value = data_; return true;
     case I2C_CONCLR: value = 0; return true;  // write-only
     default: return plain_.read(offset, value);
@@ -114,8 +191,11 @@ bool I2c::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     case I2C_CONCLR:
         control_ &= ~(value & (I2CONCLR_AAC | I2CONCLR_SIC | I2CONCLR_STAC | I2CONCLR_I2ENC));
         if (value & I2CONCLR_I2ENC) {
-            if (in_transfer() && addressed_) device_->transfer_ended();
-            addressed_ = false;
+            // Disabled, the interface drops what it was doing, STO included (UNVERIFIED: the
+            // manual's I2EN description as recalled, not read).
+            end_transfer();
+            control_ &= ~I2CONSET_STO;
+            pending_ = Pending::none;
             status_ = I2STAT_IDLE;
         }
         step();

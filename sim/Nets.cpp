@@ -45,6 +45,7 @@ Level Nets::level(PinIndex pin) const {
     std::optional<double> volts = chip_volts(pin);
     if (!volts) volts = outside_[pin];
     if (volts) return *volts >= kHighThresholdVolts ? Level::High : Level::Low;
+    if (board_pull_ups_[pin]) return Level::High;
     switch (pins_.pull(pin)) {
     case Pull::Up: return Level::High;
     case Pull::Down: return Level::Low;

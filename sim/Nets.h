@@ -3,7 +3,8 @@
 
 // The board's wires, one per port pin. A net's level comes from the chip when the pin drives
 // it (a GPIO output, or an output function), else from an outside source set through the
-// probe, else from the pin's pull resistor; with none of them it floats.
+// probe, else from a pull resistor (the pin's own, or one on the board, as a display module
+// has on its I2C lines); with none of them it floats.
 
 #include <array>
 #include <optional>
@@ -32,6 +33,8 @@ public:
     uint32_t port_levels(unsigned port) const;
     // An outside source on the net: a voltage, or none.
     void drive(PinIndex pin, std::optional<double> volts) { outside_[pin] = volts; }
+    // A resistor on the board from the net to the supply, or none.
+    void board_pull_up(PinIndex pin, bool present) { board_pull_ups_[pin] = present; }
     // The pin's function as the probe names it: gpio-in, gpio-out, uart0-tx, adc0.5, ...
     std::string function_name(PinIndex pin) const;
 
@@ -44,6 +47,7 @@ private:
     const Pwm& pwm_;
     const Dac& dac_;
     std::array<std::optional<double>, kPinCount> outside_{};
+    std::array<bool, kPinCount> board_pull_ups_{};
 };
 
 }  // namespace sim

@@ -37,11 +37,19 @@ bool St7032::byte_written(uint8_t byte) {
         return true;
     }
     if (data_mode_) {
-        data(byte);
+        if (accepted(kExecutionUs)) data(byte);
     } else {
-        instruction(byte);
+        const bool long_one = byte == kClear || (byte & 0xFE) == kReturnHome;
+        if (accepted(long_one ? kLongExecutionUs : kExecutionUs)) instruction(byte);
     }
     expect_control_ = !last_control_;
+    return true;
+}
+
+bool St7032::accepted(uint64_t execution_us) {
+    const uint64_t now = clock_.now_us();
+    if (now < busy_until_us_) return false;
+    busy_until_us_ = now + execution_us;
     return true;
 }
 

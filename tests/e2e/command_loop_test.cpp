@@ -22,6 +22,24 @@ TEST_F(EngineTest, StartsWithTheBannerAndASilentConsole) {
     EXPECT_EQ(board.answer(), "");
 }
 
+// A module without the display: the firmware's own pull-ups keep the bus idle, the display's
+// writes go nowhere, and the console serves as ever.
+class BareModuleTest : public EngineTest {
+protected:
+    std::vector<std::string> options() const override { return {"--no-display"}; }
+};
+
+TEST_F(BareModuleTest, BootsAndServesTheConsole) {
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "");
+    board.send("/DigitalOut/new LED1 led");
+    EXPECT_EQ(board.answer(), "led");
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "led");
+    EXPECT_EQ(board.probe("level p28"), "1") << "the chip's pull-up";
+    EXPECT_EQ(board.probe("level p27"), "1");
+}
+
 struct Exchange {
     const char* name;
     std::string typed;

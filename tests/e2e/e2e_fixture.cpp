@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -19,6 +20,8 @@ constexpr std::chrono::seconds kTimeLimit{30};
 constexpr HostClock::duration kNoShutdownWait = HostClock::duration::zero();
 
 const char kBanner[] = "Kestrevane mode|wait for command";
+// What the probe's display shows on a board started without one: nothing.
+const char kNoDisplay[] = "|";
 
 std::vector<std::string> engine_command() {
     const char* configured = std::getenv("KESTREVANE_ENGINE");
@@ -69,9 +72,10 @@ bool TestBoard::start(const std::vector<std::string>& extra_options) {
                       << "; standard error: " << (process_ ? errors() : std::string());
         return false;
     }
+    const bool bare = std::find(extra_options.begin(), extra_options.end(), "--no-display") != extra_options.end();
     const std::string shown = display();
-    if (shown != kBanner) {
-        ADD_FAILURE() << "the display shows '" << shown << "' instead of the banner";
+    if (shown != (bare ? kNoDisplay : kBanner)) {
+        ADD_FAILURE() << "the display shows '" << shown << "' instead of " << (bare ? "nothing" : "the banner");
         return false;
     }
     return true;

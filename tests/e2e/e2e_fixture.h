@@ -34,7 +34,8 @@ extern const char kNoAnswer[];
 class TestBoard {
 public:
     // Starts the board with `extra_options` (e.g. {"--no-debugger"}) and waits until it serves
-    // commands: the console runs at its rate and the display shows the banner. False, with a
+    // commands: the console runs at its rate and the display shows the banner (or, with
+    // "--no-display", nothing). False, with a
     // recorded test failure, when it does not get there.
     bool start(const std::vector<std::string>& extra_options = {});
 

@@ -132,7 +132,7 @@ int main(int argc, char** argv, const Engine& engine) {
     }
 
     sim::Board& board = engine.board();
-    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached});
+    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached, options.display});
     // First, while nothing else runs yet, so a refused path ends the process plainly.
     std::unique_ptr<sim::ProbeServer> probe;
     if (!options.probe_path.empty()) {

@@ -39,6 +39,10 @@ void add_shared_options(CLI::App& app, Options& options) {
     app.add_flag_callback(
         "--no-debugger", [&options] { options.debugger_attached = false; },
         "a fatal stop blinks the LEDs instead of ending");
+    app.add_flag_callback(
+        "--no-display", [&options] { options.display = false; },
+        "a bare module: no display on p28/p27, and no pull-ups\n"
+        "on its lines but the chip's own");
     app.add_flag("--show-lcd", options.show_lcd, "the display's lines on standard error");
     app.add_flag("--show-pins", options.show_pins, "the LEDs' and driven pins' changes on standard error");
 }

@@ -14,6 +14,7 @@ struct Options {
     std::string probe_path;          // empty: no probe port
     bool virtual_clock = false;      // people at a terminal expect a Timer to follow the wall clock
     bool debugger_attached = true;
+    bool display = true;             // the display module on p28/p27, with its pull-ups
     bool show_lcd = false;           // also shown without asking when standard error is a terminal
     bool show_pins = false;          // likewise
     int gdb_port = -1;               // kestrevane-emu's gdb server on 127.0.0.1; -1: none, 0: a free port

@@ -9,15 +9,25 @@ constexpr uint32_t I2C = I2C2_BASE;
 constexpr uint8_t kDisplayWrite = 0x7C;  // 0x3E and the write bit
 constexpr uint8_t kCommand = 0x00, kData = 0x40;
 
+// The display's timings as the model has them (UNVERIFIED there: the ST7036's figures).
+struct St7032Timing {
+    static constexpr uint64_t kPowerOnUs = 40000;
+    static constexpr uint64_t kClearUs = 1080;
+};
+
 class I2cTest : public BoardModelTest {
 public:  // the case tables call the helpers
+    // How long the firmware waits for the display after power-on.
+    virtual uint64_t power_on_wait_us() const { return St7032Timing::kPowerOnUs; }
     void SetUp() override {
+        wait_us(power_on_wait_us());
         select_function(0, 10, FUNC_P0_10_SDA2);
         select_function(0, 11, FUNC_P0_11_SCL2);
         open_drain(0, 10);
         open_drain(0, 11);
         w32(I2C + I2C_CONSET, I2CONSET_I2EN);
     }
+    void wait_us(uint64_t us) { probe("time advance " + std::to_string(us)); }
     uint32_t status() { return r32(I2C + I2C_STAT); }
     bool pending() { return r32(I2C + I2C_CONSET) & I2CONSET_SI; }
     uint32_t start() {
@@ -44,7 +54,11 @@ public:  // the case tables call the helpers
         send(byte);
         stop();
     }
-    void command(uint8_t code) { transfer(kCommand, code); }
+    // Waits as the firmware does after the two long instructions.
+    void command(uint8_t code) {
+        transfer(kCommand, code);
+        if (code == 0x01 || code == 0x02) wait_us(2000);
+    }
     void text(const std::string& characters) {
         for (char c : characters) transfer(kData, static_cast<uint8_t>(c));
     }
@@ -164,6 +178,132 @@ TEST_F(I2cTest, DisplayIsOffTheBusWhileItsPinsCarryAnotherFunction) {
     stop();
     command(0x01);
     EXPECT_EQ(probe("lcd"), "kept            |" + std::string(16, ' '));
+}
+
+// The bus's electrical state: what makes a START complete, and what keeps it waiting.
+TEST_F(I2cTest, StartNeedsAPullUpOnBothLinesAndAFreeBus) {
+    struct Case {
+        const char* name;
+        bool display;       // the module, with its pull-ups on both lines
+        uint32_t pinmode;   // the pins' own resistor
+        const char* held;   // a line held low from outside, or null
+        bool started;
+        const char* level;  // what SDA reads before the START
+    } cases[] = {
+        {"the module's pull-ups", true, PINMODE_NONE, nullptr, true, "1"},
+        {"no pull-up anywhere: the lines float", false, PINMODE_NONE, nullptr, false, "z"},
+        {"the pins' own pull-ups on a bare module", false, PINMODE_PULLUP, nullptr, true, "1"},
+        {"pull-downs on a bare module", false, PINMODE_PULLDOWN, nullptr, false, "0"},
+        {"SCL held low: the bus is busy", true, PINMODE_PULLUP, "p27", false, "1"},
+        {"SDA held low: the bus is busy", true, PINMODE_PULLUP, "p28", false, "0"},
+    };
+    for (const Case& c : cases) {
+        sim::BoardOptions options;
+        options.display = c.display;
+        board.configure(options);
+        select_mode(0, 10, c.pinmode);
+        select_mode(0, 11, c.pinmode);
+        if (c.held) probe(std::string("drive ") + c.held + " 0");
+        EXPECT_EQ(probe("level p28"), c.level) << c.name;
+        start();
+        EXPECT_EQ(pending(), c.started) << c.name;
+        EXPECT_EQ(status(), c.started ? I2STAT_START : I2STAT_IDLE) << c.name;
+        // What the firmware does when it gives up: disable the interface, enable it again.
+        w32(I2C + I2C_CONCLR, I2CONCLR_STAC | I2CONCLR_SIC | I2CONCLR_I2ENC);
+        w32(I2C + I2C_CONSET, I2CONSET_I2EN);
+        if (c.held) probe(std::string("drive ") + c.held + " off");
+    }
+}
+
+TEST_F(I2cTest, AStartWaitingForABusyBusGoesOutOnceItIsFree) {
+    probe("drive p27 0");
+    w32(I2C + I2C_CONSET, I2CONSET_STA);
+    EXPECT_FALSE(pending());
+    probe("drive p27 off");
+    EXPECT_TRUE(pending());
+    EXPECT_EQ(status(), I2STAT_START);
+}
+
+TEST_F(I2cTest, AnAbsentDisplayLeavesItsAddressUnacknowledged) {
+    sim::BoardOptions options;
+    options.display = false;
+    board.configure(options);
+    EXPECT_EQ(start(), I2STAT_START) << "the pins' reset pull-ups hold the bus high";
+    EXPECT_EQ(send(kDisplayWrite), I2STAT_SLAW_NACK);
+}
+
+TEST_F(I2cTest, LinesHeldLowDuringAByte) {
+    start();
+    probe("drive p28 0");
+    EXPECT_EQ(send(kDisplayWrite), I2STAT_ARBITRATION_LOST) << "a 1 read back as 0";
+    probe("drive p28 off");
+    stop();
+    start();
+    probe("drive p27 0");
+    w32(I2C + I2C_DAT, kDisplayWrite);
+    w32(I2C + I2C_CONCLR, I2CONCLR_SIC);
+    EXPECT_FALSE(pending()) << "SCL held low stretches the byte";
+    probe("drive p27 off");
+    EXPECT_TRUE(pending());
+    EXPECT_EQ(status(), I2STAT_SLAW_ACK);
+}
+
+// At 1 MHz PCLK (the reset clock) SCLH = SCLL = 5 makes 10 us bits.
+TEST_F(I2cTest, EachStepTakesItsBitTimes) {
+    w32(I2C + I2C_SCLH, 5);
+    w32(I2C + I2C_SCLL, 5);
+    const struct {
+        const char* name;
+        std::function<void(I2cTest&)> step;
+        long us;
+    } steps[] = {
+        {"START", [](I2cTest& t) { t.start(); }, 10},
+        {"a byte and its acknowledge", [](I2cTest& t) { t.send(kDisplayWrite); }, 90},
+        {"STOP", [](I2cTest& t) { t.stop(); }, 10},
+    };
+    for (const auto& step : steps) {
+        const long before = std::stol(probe("time"));
+        step.step(*this);
+        EXPECT_EQ(std::stol(probe("time")) - before, step.us) << step.name;
+    }
+}
+
+TEST_F(I2cTest, DisplayLosesWhatArrivesBeforeItIsReady) {
+    struct Case {
+        const char* name;
+        uint64_t power_on_wait_us;  // from the fixture's start, before the first command
+        uint64_t clear_wait_us;     // after the clear's transfer, before the character
+        std::string shown;
+    } cases[] = {
+        {"after the waits", 0, St7032Timing::kClearUs, "a               "},
+        {"a character right after a clear", 0, 0, "                "},
+        {"just short of the clear's time", 0, St7032Timing::kClearUs - 300, "                "},
+    };
+    for (const Case& c : cases) {
+        transfer(kCommand, 0x0C);
+        transfer(kCommand, 0x01);
+        // The next transfer's START, address and control byte take 19 bit times before its
+        // payload arrives (8 us bits at the reset clock).
+        wait_us(c.clear_wait_us > 152 ? c.clear_wait_us - 152 : 0);
+        transfer(kData, 'a');
+        EXPECT_EQ(probe("lcd").substr(0, 16), c.shown) << c.name;
+        wait_us(2000);
+    }
+}
+
+// The board just powered: the display is not up yet.
+class FreshDisplayTest : public I2cTest {
+    uint64_t power_on_wait_us() const override { return 0; }
+};
+
+TEST_F(FreshDisplayTest, DisplayIgnoresCommandsBeforeItsPowerOnTime) {
+    command(0x0C);
+    text("x");
+    EXPECT_EQ(probe("lcd"), std::string(16, ' ') + "|" + std::string(16, ' ')) << "display on was lost";
+    wait_us(St7032Timing::kPowerOnUs);
+    command(0x0C);
+    text("x");
+    EXPECT_EQ(probe("lcd").substr(0, 1), "x");
 }
 
 }  // namespace

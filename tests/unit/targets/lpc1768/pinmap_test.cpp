@@ -31,10 +31,10 @@ TEST_F(HardwareLayerTest, PinmapPeripheralOfNcIsNoPeripheral) {
 }
 
 TEST_F(HardwareLayerTest, PinoutGivesTheMapsFunctionWithoutPull) {
-    pinmap_pinout(p28, lpc1768::PinMap_I2C_SDA);
-    EXPECT_EQ(probe("function p28"), "i2c2-sda");
+    pinmap_pinout(p9, lpc1768::PinMap_I2C_SDA);
+    EXPECT_EQ(probe("function p9"), "i2c1-sda");
     // No pull resistor: nothing drives the pin, so it floats.
-    EXPECT_EQ(probe("level p28"), "z");
+    EXPECT_EQ(probe("level p9"), "z");
 }
 
 TEST_F(HardwareLayerTest, GpioInputPullsDownAndReadsOutsideDriver) {
