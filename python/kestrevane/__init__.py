@@ -9,8 +9,8 @@ from .probe import Probe, PwmChannel, SpiFrame
 from .answers import Answer, FloatAnswer, IntAnswer
 from .serial_port import find_port
 from .text import MAX_LINE_LENGTH
+from .version import __version__
 
-__version__ = "0.1.0"
 
 __all__ = ["Answer", "Board", "BoardStopped", "FloatAnswer", "GarbledAnswer", "IntAnswer", "KestrevaneError",
            "LineRefused", "MAX_LINE_LENGTH", "NoAnswer", "NotKestrevane", "Pin", "Probe", "ProbeError", "PwmChannel",

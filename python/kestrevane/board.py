@@ -1,13 +1,15 @@
 """A Kestrevane board: a real one on its serial port, or a virtual one run here."""
 
+import collections
 import os
 import time
 from pathlib import Path
 
+from .answers import Answer
 from .board_process import BoardProcess
 from .classes import BASE_FUNCTIONS, CLASSES, CONSTRUCTOR_FUNCTIONS
 from .errors import GarbledAnswer, KestrevaneError, NoAnswer, NotKestrevane
-from .answers import Answer
+from .printable import printable
 from .proxies import MAX_NAME_LENGTH, ClassProxy, ObjectProxy
 from .serial_port import SerialPort, find_port
 from .text import MAX_ANSWER_LENGTH, Listing, decode_text, line_bytes, split_listing
@@ -16,6 +18,7 @@ IMAGE_NAME = "Kestrevane_I2cLcd.elf"
 _CLOCKS = ("real", "virtual")
 # Sent after a line that was not answered in time: only Base answers it with its functions.
 MARKER_LINE = b"/Base"
+TRANSCRIPT_LENGTH = 20
 
 
 def bin_directory():
@@ -74,6 +77,7 @@ class Board:
         self._marker_sent = False
         self._closed = False
         self._generation = 0  # moves on at every clear(): older proxies name nothing
+        self._transcript = collections.deque(maxlen=TRANSCRIPT_LENGTH)
         try:
             self._classes = self._read_classes()
         except BaseException:
@@ -109,6 +113,12 @@ class Board:
             raise NotKestrevane(f"{self.port_name} is not a Kestrevane board, or not at this speed: {error}") from None
 
     @property
+    def transcript(self):
+        """The last lines exchanged, oldest first: "> " a line sent, "< " an answer, "! " what
+        kept a line from its answer."""
+        return list(self._transcript)
+
+    @property
     def port_name(self):
         """The device path, or the engine's name."""
         return self._transport.name
@@ -138,10 +148,16 @@ class Board:
         # One line at a time, each answered before the next: the board's receive FIFO holds
         # 16 bytes while it works on a command.
         self._unanswered += 1
-        if not self._transport.send(data + b"\n", deadline):
-            raise self._no_answer(line)
-        answer = self._read_answer(line, deadline)
+        self._transcript.append(f"> {printable(line)}")
+        try:
+            if not self._transport.send(data + b"\n", deadline):
+                raise self._no_answer(line)
+            answer = self._read_answer(line, deadline)
+        except KestrevaneError as error:
+            self._transcript.append(f"! {error}")
+            raise
         self._unanswered -= 1
+        self._transcript.append(f"< {printable(answer)}")
         return Answer(answer, line)
 
     def _resynchronise(self):
@@ -152,6 +168,7 @@ class Board:
         if not self._marker_sent:
             self._marker_sent = True
             self._unanswered += 1
+            self._transcript.append(f"> {MARKER_LINE.decode()}   (after a time-out: its answer marks the step)")
             if not self._transport.send(MARKER_LINE + b"\n", deadline):
                 raise self._still_busy()
         while True:
@@ -163,8 +180,10 @@ class Board:
             if self._unanswered <= 1 and answer == BASE_FUNCTIONS:
                 self._unanswered = 0
                 self._marker_sent = False
+                self._transcript.append(f"< {answer}")
                 return
             self._unanswered = max(1, self._unanswered - 1)
+            self._transcript.append(f"< {printable(answer)}   (a late answer, dropped)")
 
     def _still_busy(self):
         return NoAnswer(f"the board on {self.port_name} is still busy with an earlier line: no answer to it, "

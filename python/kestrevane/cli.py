@@ -1,6 +1,7 @@
 """python3 -m kestrevane: command lines or a script to a board, each answer on its own line."""
 
 import argparse
+import os
 import sys
 
 from . import __version__
@@ -46,8 +47,14 @@ def _positive_int(text):
     return value
 
 
+def _program_name():
+    # python3 -m kestrevane runs __main__.py; the installed command is kestrevane-py.
+    name = os.path.basename(sys.argv[0])
+    return "python3 -m kestrevane" if name in ("__main__.py", "") else name
+
+
 def _parser():
-    parser = argparse.ArgumentParser(prog="python3 -m kestrevane", description=_DESCRIPTION, epilog=_EPILOG,
+    parser = argparse.ArgumentParser(prog=_program_name(), description=_DESCRIPTION, epilog=_EPILOG,
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      usage="%(prog)s [options] LINE...\n       %(prog)s [options] run FILE")
     parser.add_argument("--port", metavar="DEV", help="the board's serial device")

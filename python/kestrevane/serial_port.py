@@ -2,10 +2,18 @@
 
 import os
 
-import serial
-
 from .errors import BoardStopped, KestrevaneError
 from .fdio import wait_readable, write_all
+
+
+def _pyserial():
+    # Only a real board needs pyserial: virtual boards run without it.
+    try:
+        import serial
+    except ImportError:
+        raise KestrevaneError("a serial port needs pyserial: install it with 'sudo apt-get install python3-serial' "
+                              "(or 'pip install pyserial')") from None
+    return serial
 
 
 class SerialPort:
@@ -14,6 +22,7 @@ class SerialPort:
     def __init__(self, device, baud):
         self.name = device
         self.baud = baud
+        serial = self._serial = _pyserial()
         try:
             self._port = serial.Serial(device, baud, bytesize=serial.EIGHTBITS, parity=serial.PARITY_NONE,
                                        stopbits=serial.STOPBITS_ONE, timeout=0, xonxoff=False, rtscts=False,
@@ -37,7 +46,7 @@ class SerialPort:
             if wait_readable([self._port.fileno()], deadline) < 0:
                 return b""
             return self._port.read(max(1, self._port.in_waiting))
-        except (serial.SerialException, OSError):
+        except (self._serial.SerialException, OSError):
             return None
 
     def discard_pending(self):

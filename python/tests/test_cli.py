@@ -104,3 +104,16 @@ def test_control_characters_in_answers_reach_no_terminal_raw():
     finally:
         device.close()
     assert (run.returncode, run.stdout) == (0, "\\x9b31m\\rover\\tx\n")
+
+
+def test_without_pyserial_a_port_says_what_to_install_and_virtual_boards_still_run(engine):
+    # -S leaves out the site directories, where Debian's pyserial is.
+    bare = [sys.executable, "-S", "-m", "kestrevane"]
+    run = subprocess.run(bare + ["--port", "/dev/ttyACM0", "/Base"], cwd=PYTHON_DIR, capture_output=True, text=True,
+                         timeout=HANG_GUARD)
+    assert (run.returncode, run.stdout) == (1, "")
+    assert run.stderr == ("kestrevane: a serial port needs pyserial: install it with 'sudo apt-get install python3-serial' "
+                          "(or 'pip install pyserial')\n")
+    run = subprocess.run(bare + board_options(engine) + ["/Base"], cwd=PYTHON_DIR, capture_output=True, text=True,
+                         timeout=HANG_GUARD)
+    assert (run.returncode, run.stdout) == (0, "clear objects\n")

@@ -8,11 +8,14 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 from kestrevane import Board
 from conftest import HANG_GUARD, REPOSITORY
 
 PAGE = REPOSITORY / "docs" / "python.md"
-BLOCK = re.compile(r"^```(pycon|console)\n(.*?)^```$", re.M | re.S)
+BLOCK = re.compile(r"^```(pycon|console|python)\n(.*?)^```$", re.M | re.S)
+TEST_FILE = re.compile(r"# (test_\w+\.py)\n")
 ON_EMU = {"Board.sim(": "Board.emu(", "kestrevane-sim": "kestrevane-emu", "--sim": "--emu"}
 
 
@@ -74,3 +77,18 @@ def test_the_commands_print_what_is_shown(engine, tmp_path):
             run = subprocess.run(["bash", "-c", command], cwd=tmp_path, env=environment, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True, timeout=HANG_GUARD)
             assert run.stdout == shown, f"{PAGE.name}:{line}: {command}"
+
+
+@pytest.mark.parametrize("workers", [[], ["-n", "4"]], ids=["one process", "four workers"])
+def test_the_test_file_passes_with_the_plugin(engine, workers, tmp_path):
+    files = [(TEST_FILE.match(text), text) for _, text in blocks(engine, "python")]
+    files = [(found.group(1), text) for found, text in files if found]
+    assert files, "the page shows no test file"
+    for name, text in files:
+        (tmp_path / name).write_text(text)
+    environment = dict(os.environ, PYTHONPATH=str(Path(__file__).resolve().parents[1]))
+    run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "kestrevane.pytest_plugin",
+                          f"--kestrevane={engine}", f"--kestrevane-timeout={HANG_GUARD}", *workers,
+                          *(name for name, _ in files)],
+                         cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=HANG_GUARD * 3)
+    assert run.returncode == 0 and " passed" in run.stdout and "skipped" not in run.stdout, run.stdout + run.stderr

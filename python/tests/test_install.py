@@ -1,0 +1,31 @@
+"""pip install ./python, offline with Debian's setuptools: the package, the kestrevane-py
+command and the pytest plugin's entry point."""
+
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+from conftest import HANG_GUARD
+
+PYTHON_DIR = Path(__file__).resolve().parents[1]
+
+
+def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path):
+    # pip builds in the tree it is given: a copy keeps the source tree clean.
+    source = tmp_path / "source"
+    shutil.copytree(PYTHON_DIR, source, ignore=shutil.ignore_patterns("tests", "__pycache__"))
+    prefix = tmp_path / "prefix"
+    subprocess.run([sys.executable, "-m", "pip", "install", "--quiet", "--no-build-isolation", "--no-index",
+                    "--prefix", str(prefix), str(source)], check=True, capture_output=True, timeout=HANG_GUARD * 3)
+    site = next(prefix.glob("**/site-packages"), None) or next(prefix.glob("**/dist-packages"))
+    command = next(prefix.glob("**/bin/kestrevane-py"))
+    environment = {**os.environ, "PYTHONPATH": str(site)}
+    run = subprocess.run([str(command), "--version"], capture_output=True, text=True, env=environment,
+                         cwd=tmp_path, timeout=HANG_GUARD)
+    assert (run.returncode, run.stdout.split()) == (0, ["kestrevane-py", __import__("kestrevane").__version__])
+    plugins = subprocess.run([sys.executable, "-c", "from importlib.metadata import entry_points; "
+                              "print([e.value for e in entry_points(group='pytest11') if e.name == 'kestrevane'])"],
+                             capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
+    assert plugins.stdout.strip() == "['kestrevane.pytest_plugin']"
