@@ -106,6 +106,7 @@ bench: image-tool
 	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
 	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-bench kestrevane-sim kestrevane-emu
 	$(BIN)/kestrevane-bench $(IMAGE) $(BIN)/kestrevane-sim $(BIN)/kestrevane-emu
+	bench/python/fresh_boards.sh $(BIN)
 
 clean:
 	rm -rf $(BUILD)
