@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rpc/listing.h"
+#include "rpc/name_index.h"
 #include "rpc/rpc.h"
 
 namespace kestrevane {
@@ -27,26 +28,11 @@ const rpc_method Base::methods[] = {
     rpc_method_end(),
 };
 
-namespace {
-
-void link_at_head(Base* object) {
-    object->_next = Base::_head;
-    Base::_head = object;
-}
-
-// An object made by "new" owns its name array. The object goes first, so that a destructor
-// that still looks at its name finds it intact.
-void destroy_created(Base* object) {
-    const char* name = object->_name;
-    delete object;
-    delete[] name;
-}
-
-}  // namespace
-
-Base::Base(const char* name) : _next(nullptr), _name(name), _rpc_created(false) {
+Base::Base(const char* name) : _next(nullptr), _name(name), _rpc_created(false), _index_link{} {
     if (name != nullptr) {
-        link_at_head(this);
+        _next = _head;
+        _head = this;
+        NameIndex::add(this);
     }
 }
 
@@ -54,6 +40,7 @@ Base::~Base() {
     if (_name == nullptr) {
         return;
     }
+    NameIndex::remove(this);
     Base** link = &_head;
     while (*link != nullptr && *link != this) {
         link = &(*link)->_next;
@@ -70,9 +57,13 @@ void Base::register_object(const char* name) {
         return;
     }
     if (_name == nullptr) {
-        link_at_head(this);
+        _next = _head;
+        _head = this;
+    } else {
+        NameIndex::remove(this);  // under its old name; it keeps its place in the list
     }
     _name = name;
+    NameIndex::add(this);
 }
 
 char* Base::new_name(Base* object) {
@@ -92,35 +83,33 @@ const char* Base::answerable(const char* name) {
     return nullptr;
 }
 
-Base* Base::lookup(const char* name, unsigned int len) {
-    for (Base* object = _head; object != nullptr; object = object->_next) {
-        const char* candidate = object->_name;
-        unsigned int i = 0;
-        while (i < len && candidate[i] != '\0' && candidate[i] == name[i]) {
-            ++i;
-        }
-        if (i == len && candidate[len] == '\0') {
-            return object;
-        }
-    }
-    return nullptr;
+Base* Base::lookup(const char* name, unsigned int len) { return NameIndex::find(name, len); }
+
+// The object goes first, so that a destructor that still looks at its name finds it intact.
+void Base::destroy_with_name(Base* object) {
+    const char* name = object->_name;
+    delete object;
+    delete[] name;
 }
 
 void Base::delete_self() {
     if (_rpc_created) {
-        destroy_created(this);
+        destroy_with_name(this);
     }
 }
 
 void Base::clear(const char*, char*) {
+    // Each destroyed object would leave the index on its own; the few that stay are indexed again.
+    NameIndex::suspend();
     Base* object = _head;
     while (object != nullptr) {
         Base* next = object->_next;
         if (object->_rpc_created) {
-            destroy_created(object);
+            destroy_with_name(object);
         }
         object = next;
     }
+    NameIndex::rebuild();
 }
 
 void Base::list_objs(const char*, char* result) {
@@ -128,7 +117,7 @@ void Base::list_objs(const char*, char* result) {
         return;
     }
     Listing listing(result);
-    for (Base* object = _head; object != nullptr; object = object->_next) {
+    for (Base* object = _head; object != nullptr && !listing.full(); object = object->_next) {
         if (object->_rpc_created) {
             listing.add(object->_name);
         }

@@ -5,8 +5,11 @@
 
 namespace kestrevane {
 
+class NameIndex;
+
 // Root of every object a command can address: its name, its place in the live-object list and
-// the class list that commands reach by name.
+// the class list that commands reach by name. The list is Base's own: others read it through
+// newest() and older() and change it only by naming and destroying objects.
 class Base {
 public:
     // A named object enters the live-object list at once; a null name leaves it out.
@@ -31,8 +34,17 @@ public:
     // Newest object whose name is exactly the first `len` characters of `name`, or null.
     static Base* lookup(const char* name, unsigned int len);
 
+    // The live-object list, newest first: its head (null when empty) and each object's successor.
+    static Base* newest() { return _head; }
+    Base* older() const { return _next; }
+    const char* name() const { return _name; }
+    // Set for objects made by "new", which own their name.
+    bool rpc_created() const { return _rpc_created; }
+
     // Method "delete": destroys an object made by "new" together with its name.
     void delete_self();
+    // Destroys a listed object and then frees its name with array delete, made by "new" or not.
+    static void destroy_with_name(Base* object);
     // Class functions of Base: "clear" destroys every object made by "new"; "objects" lists them.
     static void clear(const char* arguments, char* result);
     static void list_objs(const char* arguments, char* result);
@@ -50,24 +62,25 @@ public:
     }
 
     // The body of "new": builds a T on the heap from the decoded arguments (the name last),
-    // hands it its name array, names it when no name was given and returns the name.
+    // hands it its name array and names it when no name was given.
     template<class T, class... A>
-    static const char* construct(A... args) {
+    static T* construct_object(A... args) {
         T* object = new T(answerable(args)...);
         object->_rpc_created = true;
         if (object->_name == nullptr) {
             object->register_object(new_name(object));
         }
-        return object->_name;
+        return object;
+    }
+    // The same, answering the object's name.
+    template<class T, class... A>
+    static const char* construct(A... args) {
+        return construct_object<T, A...>(args...)->_name;
     }
 
-    Base* _next;
-    const char* _name;
-    bool _rpc_created;
-
-    static Base* _head;
-
 private:
+    friend class NameIndex;
+
     // Every answer is one line, so a name never holds a line feed or carriage return: such a
     // name is freed and taken as none, as text that forms no name is. Other arguments pass.
     static const char* answerable(const char* name);
@@ -76,6 +89,14 @@ private:
         return argument;
     }
 
+    Base* _next;
+    const char* _name;
+    bool _rpc_created;
+    // The next object of the same bucket in the name index (rpc/name_index.h), packed into the
+    // padding behind `_rpc_created`, so that the index costs an object no memory.
+    unsigned char _index_link[3];
+
+    static Base* _head;
     static const rpc_method methods[];
     static const rpc_function _base_funcs[];
     static rpc_class _base_class;

@@ -12,10 +12,10 @@ bool is_empty(const char* text) { return text == nullptr || *text == '\0'; }
 
 void list_everything(const rpc_class* classes, char* result) {
     Listing listing(result);
-    for (Base* object = Base::_head; object != nullptr; object = object->_next) {
-        listing.add(object->_name);
+    for (Base* object = Base::newest(); object != nullptr && !listing.full(); object = object->older()) {
+        listing.add(object->name());
     }
-    for (const rpc_class* c = classes; c != nullptr; c = c->next) {
+    for (const rpc_class* c = classes; c != nullptr && !listing.full(); c = c->next) {
         listing.add(c->name);
     }
 }

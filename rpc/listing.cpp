@@ -7,9 +7,12 @@
 namespace kestrevane {
 
 void Listing::add(const char* name) {
+    if (_full) {
+        return;
+    }
     const std::size_t separator = _length > 0 ? 1 : 0;
     const std::size_t length = std::strlen(name);
-    if (_full || _length + separator + length + 1 > kResultBufferSize) {
+    if (_length + separator + length + 1 > kResultBufferSize) {
         _full = true;
         return;
     }

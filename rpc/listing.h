@@ -12,6 +12,8 @@ public:
     explicit Listing(char* result) : _result(result) {}
 
     void add(const char* name);
+    // Once a name did not fit, later ones are not looked at: walks stop here.
+    bool full() const { return _full; }
 
 private:
     char* _result;

@@ -18,11 +18,9 @@ int Serial::_putc(int c) {
 int Serial::_getc() { return serial_getc(_serial); }
 
 const char* Serial::construct_with_stream(PinName tx, PinName rx, const char* name) {
-    const char* given = Base::construct<Serial, PinName, PinName, const char*>(tx, rx, name);
-    // Naming puts the new object at the head of the list.
-    auto* port = static_cast<Serial*>(Base::_head);
+    Serial* port = Base::construct_object<Serial, PinName, PinName, const char*>(tx, rx, name);
     if (port->_file != nullptr) {
-        return given;
+        return port->name();
     }
     port->delete_self();
     return "";

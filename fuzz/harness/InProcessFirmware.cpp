@@ -26,16 +26,13 @@ bool instance_exists = false;
 // their class part got far enough for its destructor (the pin and stream set-up stops, never
 // a member with an owner).
 void destroy_unfinished_listed_objects() {
-    kestrevane::Base** link = &kestrevane::Base::_head;
-    while (*link != nullptr) {
-        kestrevane::Base* object = *link;
-        if (object->_rpc_created) {
-            link = &object->_next;
-            continue;
+    kestrevane::Base* object = kestrevane::Base::newest();
+    while (object != nullptr) {
+        kestrevane::Base* older = object->older();
+        if (!object->rpc_created()) {
+            kestrevane::Base::destroy_with_name(object);
         }
-        const char* name = object->_name;
-        delete object;  // unlinks itself
-        delete[] name;
+        object = older;
     }
 }
 

@@ -16,7 +16,7 @@ TEST_F(RpcTest, NewAnswersTheGivenNameAndTheObjectIsReachedByIt) {
     Probe* led = object<Probe>("led");
     ASSERT_NE(led, nullptr);
     EXPECT_EQ(led->pin(), LED1);
-    EXPECT_TRUE(led->_rpc_created);
+    EXPECT_TRUE(led->rpc_created());
     EXPECT_EQ(run("/led/write 1\n"), "");
     EXPECT_EQ(run("/led/read\n"), "1");
 }
@@ -89,9 +89,9 @@ TEST_F(RpcTest, ClearDestroysEveryObjectMadeByNewAndLeavesTheOthers) {
     EXPECT_EQ(Probe::destroyed, 2);
     EXPECT_EQ(Leaf::destroyed, 1);
     EXPECT_EQ(run("/Base/objects\n"), "");
-    EXPECT_EQ(Base::_head, &own);
+    EXPECT_EQ(Base::newest(), &own);
     EXPECT_EQ(run("/Base/clear\n"), "");
-    EXPECT_EQ(Base::_head, &own);
+    EXPECT_EQ(Base::newest(), &own);
 }
 
 TEST_F(RpcTest, ObjectsNotMadeByNewIgnoreDeleteAndAreNotInObjects) {
@@ -107,28 +107,28 @@ TEST_F(RpcTest, ObjectsNotMadeByNewIgnoreDeleteAndAreNotInObjects) {
 TEST_F(RpcTest, ListMembershipFollowsTheNameFromConstructionToDestruction) {
     {
         Base unnamed(nullptr);
-        EXPECT_EQ(Base::_head, nullptr);
-        EXPECT_EQ(unnamed._next, nullptr);
+        EXPECT_EQ(Base::newest(), nullptr);
+        EXPECT_EQ(unnamed.older(), nullptr);
 
         Base first("first");
         unnamed.register_object("later");
-        EXPECT_EQ(Base::_head, &unnamed);
-        EXPECT_EQ(unnamed._next, &first);
+        EXPECT_EQ(Base::newest(), &unnamed);
+        EXPECT_EQ(unnamed.older(), &first);
 
         // Renaming keeps the place in the list.
         unnamed.register_object("renamed");
         unnamed.register_object(nullptr);
-        EXPECT_EQ(Base::_head, &unnamed);
+        EXPECT_EQ(Base::newest(), &unnamed);
         EXPECT_EQ(object<Base>("renamed"), &unnamed);
         EXPECT_EQ(object<Base>("later"), nullptr);
         {
             Base middle("middle");
-            EXPECT_EQ(Base::_head, &middle);
+            EXPECT_EQ(Base::newest(), &middle);
         }
-        EXPECT_EQ(Base::_head, &unnamed);
-        EXPECT_EQ(unnamed._next, &first);
+        EXPECT_EQ(Base::newest(), &unnamed);
+        EXPECT_EQ(unnamed.older(), &first);
     }
-    EXPECT_EQ(Base::_head, nullptr);
+    EXPECT_EQ(Base::newest(), nullptr);
 }
 
 TEST_F(RpcTest, LookupMatchesWholeNamesOnly) {
