@@ -13,6 +13,7 @@ from .printable import printable
 from .proxies import MAX_NAME_LENGTH, ClassProxy, ObjectProxy
 from .serial_port import SerialPort, find_port
 from .text import MAX_ANSWER_LENGTH, Listing, decode_text, line_bytes, split_listing
+from .url_port import UrlPort, is_url
 
 IMAGE_NAME = "Kestrevane_I2cLcd.elf"
 _CLOCKS = ("real", "virtual")
@@ -36,9 +37,10 @@ class Board:
 
     def __init__(self, port=None, baud=115200, timeout=2.0):
         """Opens a real board on `port` (else $KESTREVANE_PORT, else the only /dev/ttyACM*) and
-        checks that it answers as a Kestrevane board."""
+        checks that it answers as a Kestrevane board. The port may be a URL: rfc2217://HOST:PORT
+        or socket://HOST:PORT reach a board on another machine (e.g. behind ser2net)."""
         device = find_port(port or os.environ.get("KESTREVANE_PORT"))
-        self._connect(SerialPort(device, baud), None, timeout)
+        self._connect((UrlPort if is_url(device) else SerialPort)(device, baud), None, timeout)
 
     @classmethod
     def sim(cls, engine=None, clock="real", timeout=2.0):

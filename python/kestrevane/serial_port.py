@@ -24,12 +24,16 @@ class SerialPort:
         self.baud = baud
         serial = self._serial = _pyserial()
         try:
-            self._port = serial.Serial(device, baud, bytesize=serial.EIGHTBITS, parity=serial.PARITY_NONE,
-                                       stopbits=serial.STOPBITS_ONE, timeout=0, xonxoff=False, rtscts=False,
-                                       dsrdtr=False, exclusive=True)
+            self._port = self._open(device, baud)
         except (serial.SerialException, ValueError) as error:
             reason = os.strerror(error.errno) if getattr(error, "errno", None) else str(error)
             raise KestrevaneError(f"cannot open {device}: {reason}") from None
+
+    def _open(self, device, baud):
+        serial = self._serial
+        return serial.Serial(device, baud, bytesize=serial.EIGHTBITS, parity=serial.PARITY_NONE,
+                             stopbits=serial.STOPBITS_ONE, timeout=0, xonxoff=False, rtscts=False, dsrdtr=False,
+                             exclusive=True)
 
     # Reads and writes wait on the descriptor itself: pyserial re-applies every setting when
     # its timeouts change, and the deadline is the only clock here.
