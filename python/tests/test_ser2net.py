@@ -3,14 +3,13 @@ loopback only) in front of an engine's pseudo-terminal, reached through rfc2217:
 socket:// as a local port is."""
 
 import shutil
-import socket
 import subprocess
-import time
 
 import pytest
 
 from kestrevane import Board, KestrevaneError, NoAnswer
 from conftest import HANG_GUARD
+from ser2net_server import Ser2net, free_port
 
 pytestmark = pytest.mark.skipif(shutil.which("ser2net") is None, reason="needs Debian's ser2net")
 
@@ -25,55 +24,25 @@ connection: &raw
 """
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+class Urls:
+    """The two URLs of a board behind ser2net."""
 
-
-def listening(port):
-    """Whether something listens on the loopback port, seen without connecting (a connection
-    would open the device, and ser2net takes a while to let it go again)."""
-    with open("/proc/net/tcp") as table:
-        rows = [line.split() for line in table.readlines()[1:]]
-    return any(local == f"0100007F:{port:04X}" and state == "0A" for _, local, _, state, *_ in rows)
-
-
-class Ser2net:
-    """ser2net serving one device on two free loopback ports, in the foreground."""
-
-    def __init__(self, device, directory):
-        self.rfc2217, self.raw = free_port(), free_port()
-        configuration = directory / "ser2net.yaml"
-        configuration.write_text(CONFIGURATION.format(device=device, rfc2217=self.rfc2217, raw=self.raw))
-        # -n: in the foreground; -u: no UUCP lock files; -P: its pid file here, not in /run.
-        self.process = subprocess.Popen(["ser2net", "-n", "-u", "-c", str(configuration), "-P", str(directory / "pid")],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        text=True)
-        deadline = time.monotonic() + HANG_GUARD
-        while not (listening(self.rfc2217) and listening(self.raw)):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.close()
-                raise AssertionError(f"ser2net did not serve: {self.process.stdout.read()}")
-            time.sleep(0.01)  # between two looks at a server that is still starting
+    def __init__(self, rfc2217, raw):
+        self.rfc2217, self.raw = rfc2217, raw
 
     def url(self, scheme):
-        # A pseudo-terminal has no modem lines, so ser2net leaves DTR and RTS changes unanswered.
+        # A pseudo-terminal has no modem lines, so ser2net leaves the DTR request unanswered.
         if scheme == "rfc2217":
             return f"rfc2217://127.0.0.1:{self.rfc2217}?ign_set_control"
         return f"socket://127.0.0.1:{self.raw}"
 
-    def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-        self.process.wait(timeout=HANG_GUARD)
-        self.process.stdout.close()
-
 
 @pytest.fixture
 def ser2net(pty_board, tmp_path):
-    server = Ser2net(pty_board.device, tmp_path)
-    yield server
+    urls = Urls(free_port(), free_port())
+    server = Ser2net(CONFIGURATION.format(device=pty_board.device, rfc2217=urls.rfc2217, raw=urls.raw),
+                     [urls.rfc2217, urls.raw], tmp_path)
+    yield urls
     server.close()
 
 
