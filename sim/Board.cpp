@@ -1,6 +1,9 @@
 #include "sim/Board.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "chip/lpc1768.h"
@@ -78,6 +81,7 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (!write) value = (word >> shift) & lane_mask(size);
     const auto is_block = [block](const Peripheral& candidate) { return block == &candidate; };
     if (!write && std::any_of(timers.begin(), timers.end(), is_block)) release_console();  // a busy wait
+    if (write && trace) trace->after_write(block);
     if (block == &i2cs[2]) note_display();  // a read may see a byte on the bus finished
     if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
     if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
@@ -171,6 +175,7 @@ std::string Board::probe(const std::string& request) {
     if (stack_reader && request == "stack") readings.stack = stack_reader();
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
         std::string answer = answer_probe(*model_, request, readings);
+        if (model_->trace) model_->trace->after_probe();
         model_->changed.notify_all();
         return answer;
     });
@@ -273,6 +278,29 @@ std::vector<std::pair<uint32_t, uint32_t>> Board::no_access_ranges() const {
 bool Board::memory_faults_enabled() const {
     std::lock_guard<std::mutex> lock(model_->mutex);
     return model_->core.memory_faults_enabled();
+}
+
+std::string Board::start_trace(const std::string& path, const std::string& pin_list) {
+    std::string bad;
+    std::optional<std::vector<PinIndex>> pins = parse_pin_list(pin_list, bad);
+    if (!pins) return "no pin '" + bad + "' (pins as the firmware writes them: p5, LED1, USBTX, P1_18)";
+    VcdRecording::File file(std::fopen(path.c_str(), "w"), &std::fclose);
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+    locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        begin_trace(*model_, std::move(file), path, std::move(*pins), false);
+    });
+    return "";
+}
+
+std::vector<std::string> Board::end_traces() {
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) {
+        std::vector<std::string> errors;
+        while (model_->trace) {
+            std::string error = end_trace(*model_, model_->trace->recordings().front().get());
+            if (!error.empty()) errors.push_back(error);
+        }
+        return errors;
+    });
 }
 
 std::vector<SentByte> Board::take_uart_sent(unsigned uart) {

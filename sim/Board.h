@@ -122,6 +122,15 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> no_access_ranges() const;
     bool memory_faults_enabled() const;
 
+    // Records the pins' levels on the wire into a VCD file at `path` (written when the
+    // recording ends) from now until end_traces. `pin_list`: pin words as the firmware writes
+    // them, separated by commas; empty for every pin that leaves its reset state and the
+    // console's two. Answers an error line, or empty.
+    std::string start_trace(const std::string& path, const std::string& pin_list);
+    // Ends every recording, the probe's too, and writes their files (an engine ending); the
+    // error lines of those that could not be written.
+    std::vector<std::string> end_traces();
+
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
     // record the probe's `uart N sent` takes.
     std::vector<SentByte> take_uart_sent(unsigned uart);

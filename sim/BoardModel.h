@@ -31,6 +31,7 @@
 #include "sim/SystemControl.h"
 #include "sim/Timer.h"
 #include "sim/Uart.h"
+#include "sim/WireTrace.h"
 
 namespace sim {
 
@@ -86,6 +87,10 @@ struct Board::Model {
     std::array<Timer, 4> timers;
     Core core;
     BlockTable blocks;
+    // The pins on the wire, only while a recording runs (null otherwise: no block pays for it).
+    std::unique_ptr<WireTrace> trace;
+    unsigned probe_traces = 0;  // trace files the probe has made, for their names
+    std::string probe_trace_directory;
 
     bool halted = false;
     int halt_status = 0;
@@ -143,6 +148,17 @@ struct EngineReadings {
     std::optional<HeapMark> heap;
     std::optional<StackMark> stack;
 };
+
+// Starts a recording of `pins` (empty: the default choice) into `destination`, already open
+// at `path`; the probe's own (`probe_window`) is the one `trace stop` ends.
+void begin_trace(Board::Model& board, VcdRecording::File destination, const std::string& path,
+                 std::vector<PinIndex> pins, bool probe_window);
+// Ends a recording and writes its file: an error line, or empty.
+std::string end_trace(Board::Model& board, const VcdRecording* recording);
+// `trace start [PINS]` and `trace stop`, w[0] being "trace".
+std::string answer_trace(Board::Model& board, const std::vector<std::string>& w);
+// Pin words separated by commas: nullopt with the word it could not read in `bad`.
+std::optional<std::vector<PinIndex>> parse_pin_list(const std::string& text, std::string& bad);
 
 // The probe's text contract over a locked board.
 std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sim/WireTrace.h"
+
 namespace sim {
 
 using namespace lpc1768;
@@ -75,8 +77,10 @@ bool I2c::line_high(SignalId line) const {
     return pin == PinConnect::kNoPin || nets_.level(pin) == Level::High;
 }
 
+uint64_t I2c::pclk_hz() const { return system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift); }
+
 uint64_t I2c::bit_time_ns() const {
-    const uint64_t pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
+    const uint64_t pclk = pclk_hz();
     const uint64_t counts = plain_.get(I2C_SCLH) + plain_.get(I2C_SCLL);
     return pclk == 0 ? 0 : counts * 1000000000u / pclk;
 }
@@ -95,6 +99,7 @@ void I2c::finish_start() {
     const bool repeated = in_transfer();
     end_transfer();
     status_ = repeated ? I2STAT_REPEATED_START : I2STAT_START;
+    if (wire_) wire_->i2c_start(*this, repeated);
     control_ |= I2CONSET_SI;
 }
 
@@ -112,9 +117,11 @@ void I2c::finish_byte() {
         } else {
             status_ = addressed_ ? I2STAT_SLAW_ACK : I2STAT_SLAW_NACK;
         }
+        if (wire_) wire_->i2c_byte(*this, byte, addressed_);
     } else {
         const bool ack = addressed_ && bus_connected() && device_->byte_written(byte);
         status_ = ack ? I2STAT_DATA_TX_ACK : I2STAT_DATA_TX_NACK;
+        if (wire_) wire_->i2c_byte(*this, byte, ack);
     }
     control_ |= I2CONSET_SI;
 }
@@ -128,6 +135,7 @@ void I2c::settle() {
     switch (done) {
     case Pending::stop:
         control_ &= ~I2CONSET_STO;  // clears itself once the STOP is on the bus
+        if (wire_ && in_transfer()) wire_->i2c_stop(*this);
         end_transfer();
         status_ = I2STAT_IDLE;
         break;

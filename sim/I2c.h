@@ -34,6 +34,12 @@ public:
     // The device on the bus; null: nothing answers.
     void attach(I2cDevice* device) { device_ = device; }
 
+    unsigned index() const { return index_; }
+    // SCL's high and low times in PCLK cycles, and PCLK.
+    uint32_t clock_high_cycles() const { return plain_.get(lpc1768::I2C_SCLH); }
+    uint32_t clock_low_cycles() const { return plain_.get(lpc1768::I2C_SCLL); }
+    uint64_t pclk_hz() const;
+
 private:
     // What the interface has put on the bus and not yet finished.
     enum class Pending { none, start, byte, stop };

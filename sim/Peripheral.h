@@ -7,6 +7,8 @@
 
 namespace sim {
 
+class WireTrace;
+
 class Peripheral {
 public:
     virtual ~Peripheral() = default;
@@ -26,7 +28,13 @@ public:
         return rule;
     }
 
+    // Where the block reports what it puts on its pins, while a trace records them; null
+    // otherwise, so that a block without a trace pays one branch.
+    void trace_wires(WireTrace* trace) { wire_ = trace; }
+
 protected:
+    WireTrace* wire_ = nullptr;
+
     void violate(const char* rule) {
         if (violation_ == nullptr) violation_ = rule;
     }

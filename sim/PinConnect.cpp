@@ -73,6 +73,10 @@ bool PinConnect::open_drain(PinIndex pin) const {
     return (od >> pin_bit(pin)) & 1;
 }
 
+bool PinConnect::at_reset(PinIndex pin) const {
+    return functions_[pin] == FUNC_GPIO && field(registers_, PINCON_PINMODE0, pin) == PINMODE_PULLUP && !open_drain(pin);
+}
+
 SignalId PinConnect::signal(uint32_t peripheral, const std::string& name) const {
     SignalId first = 0;
     while (first < kEntries && !(PIN_FUNCTIONS[first].peripheral == peripheral && name == PIN_FUNCTIONS[first].signal)) {

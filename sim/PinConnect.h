@@ -36,6 +36,8 @@ public:
     uint32_t function(PinIndex pin) const { return functions_[pin]; }
     Pull pull(PinIndex pin) const;
     bool open_drain(PinIndex pin) const;
+    // GPIO, pull-up (or none where the pin has none) and push-pull, as after reset.
+    bool at_reset(PinIndex pin) const;
     // The entry of the chip's function table this pin carries now, or null (GPIO, or a
     // function the board does not use).
     const lpc1768::PinFunction* routed(PinIndex pin) const { return routed_[pin]; }

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
     "uart N baud; uart N send TEXT; uart N sent; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
-    "spi N reply HEX...; spi N log; time; time advance US; state; instructions; heap; stack; help";
+    "spi N reply HEX...; spi N log; time; time advance US; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -196,6 +196,7 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
     if (verb == "level" || verb == "drive" || verb == "function" || verb == "voltage") return answer_pin(board, w);
     if (verb == "uart") return answer_uart(board, w, request);
     if (verb == "spi") return answer_spi(board, w);
+    if (verb == "trace") return answer_trace(board, w);
     if (verb == "time" && w.size() == 3 && w[1] == "advance") {
         auto us = parse_decimal(w[2], 0xFFFFFFFFul);
         if (!us) return "error: usage: time advance MICROSECONDS";

@@ -55,10 +55,17 @@ bool Pwm::write(uint32_t offset, uint32_t value, uint32_t lanes) {
 
 uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(SC_PCLKSEL0, PCLKSEL0_PWM1); }
 
-bool Pwm::output(unsigned channel) const {
+bool Pwm::counting() const {
     uint32_t tcr = plain_.get(PWM_TCR);
-    bool counting = (tcr & PWM_TCR_COUNTER_ENABLE) && (tcr & PWM_TCR_PWM_ENABLE) && !(tcr & PWM_TCR_COUNTER_RESET);
-    if (!counting || !(plain_.get(PWM_PCR) & pcr_pwmena_bit(channel)) || active_[0] == 0) return false;
+    return (tcr & PWM_TCR_COUNTER_ENABLE) && (tcr & PWM_TCR_PWM_ENABLE) && !(tcr & PWM_TCR_COUNTER_RESET);
+}
+
+bool Pwm::channel_enabled(unsigned channel) const { return plain_.get(PWM_PCR) & pcr_pwmena_bit(channel); }
+
+double Pwm::tick_hz() const { return pclk_hz() / (static_cast<double>(plain_.get(PWM_PR)) + 1); }
+
+bool Pwm::output(unsigned channel) const {
+    if (!counting() || !channel_enabled(channel) || active_[0] == 0) return false;
     uint64_t ticks_per_second = pclk_hz() / (uint64_t{plain_.get(PWM_PR)} + 1);
     uint64_t ticks = (clock_.now_us() - started_us_) * ticks_per_second / 1000000;
     return ticks % active_[0] < active_[channel];

@@ -25,6 +25,11 @@ public:
     uint32_t match(unsigned n) const { return active_[n]; }
     // The output level of channel 1..6 now.
     bool output(unsigned channel) const;
+    // The counter runs in PWM mode: the outputs follow the match values.
+    bool counting() const;
+    bool channel_enabled(unsigned channel) const;
+    // Counter ticks per second: PCLK / (PR + 1).
+    double tick_hz() const;
 
 private:
     static constexpr unsigned kMatchCount = lpc1768::PWM_CHANNEL_COUNT + 1;

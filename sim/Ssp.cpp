@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sim/WireTrace.h"
+
 namespace sim {
 
 using namespace lpc1768;
@@ -33,11 +35,14 @@ Ssp::Ssp(unsigned index, const SystemControl& system, const PinConnect& pins, Sp
       miso_(pins.signal(kWiring[index].base, "MISO" + std::to_string(index))),
       registers_({{SSP_CR0, 0}, {SSP_CR1, 0}, {SSP_CPSR, 0}, {SSP_IMSC, 0}, {SSP_DMACR, 0}}) {}
 
-uint32_t Ssp::bit_rate() const {
+uint32_t Ssp::bit_rate() const { return static_cast<uint32_t>(bit_rate_hz()); }
+
+double Ssp::bit_rate_hz() const {
     uint32_t prescale = registers_.get(SSP_CPSR) & SSP_CPSR_CPSDVSR_MASK;
     uint32_t scr = (registers_.get(SSP_CR0) & SSP_CR0_SCR_MASK) >> SSP_CR0_SCR_SHIFT;
     if (prescale == 0) return 0;
-    return system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift) / (prescale * (scr + 1));
+    double pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
+    return pclk / (prescale * (scr + 1.0));
 }
 
 void Ssp::send(uint32_t frame) {
@@ -53,6 +58,7 @@ void Ssp::send(uint32_t frame) {
         unsigned mode = ((cr0 & SSP_CR0_CPOL) ? 2 : 0) | ((cr0 & SSP_CR0_CPHA) ? 1 : 0);
         answer = device_.exchange(bits, mode, bit_rate(), pins_.signal_routed(mosi_) ? frame : 0);
         if (!pins_.signal_routed(miso_)) answer = 0;
+        if (wire_) wire_->spi_frame(*this, bits, mode, frame, answer);
     }
     if (received_.size() >= SSP_FIFO_DEPTH) {
         receive_overrun_ = true;

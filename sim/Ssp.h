@@ -24,6 +24,11 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
     uint32_t bit_rate() const;
+    // The rate the prescaler and SCR really give, unrounded.
+    double bit_rate_hz() const;
+    unsigned index() const { return index_; }
+    // CPOL: the level of SCK between frames.
+    bool clock_idles_high() const { return registers_.get(lpc1768::SSP_CR0) & lpc1768::SSP_CR0_CPOL; }
 
 private:
     void send(uint32_t frame);

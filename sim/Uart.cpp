@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "sim/WireTrace.h"
+
 namespace sim {
 
 using namespace lpc1768;
@@ -143,6 +145,7 @@ void Uart::arrive(uint8_t byte) {
 
 void Uart::enter(uint8_t byte, uint32_t errors) {
     if (!receiving()) return;
+    if (wire_) wire_->uart_received(*this, byte, errors);
     if (receive_full()) {
         overrun_ = true;
         overrun_armed_ = false;
@@ -183,17 +186,20 @@ void Uart::transmit(uint8_t byte) {
     byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));
     if (sent_.size() >= kSentRecordLimit) sent_.pop_front();
     sent_.push_back({byte, baud()});
+    if (wire_) wire_->uart_sent(*this, byte);
     if (on_transmit_) on_transmit_(byte);
 }
 
-uint32_t Uart::baud() const {
+double Uart::bit_rate_hz() const {
     uint32_t divisor = 256 * dlm_ + dll_;
     uint32_t mul = (fdr_ & FDR_MULVAL_MASK) >> FDR_MULVAL_SHIFT;
     uint32_t divadd = (fdr_ & FDR_DIVADDVAL_MASK) >> FDR_DIVADDVAL_SHIFT;
     if (divisor == 0 || mul == 0) return 0;
     double pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
-    return static_cast<uint32_t>(std::lround(pclk * mul / (16.0 * divisor * (mul + divadd))));
+    return pclk * mul / (16.0 * divisor * (mul + divadd));
 }
+
+uint32_t Uart::baud() const { return static_cast<uint32_t>(std::lround(bit_rate_hz())); }
 
 std::vector<SentByte> Uart::take_sent() {
     std::vector<SentByte> sent(sent_.begin(), sent_.end());

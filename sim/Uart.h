@@ -47,6 +47,10 @@ public:
 
     unsigned index() const { return index_; }
     uint32_t baud() const;
+    // The rate the divisors really give, unrounded; 0 while they give none.
+    double bit_rate_hz() const;
+    // The character frame LCR sets: data bits, parity and stop bits.
+    uint32_t line_control() const { return lcr_; }
     bool receiving() const { return pins_.signal_routed(rxd_); }  // the receive pin carries RXDn
     bool receive_full() const { return received_.size() >= receive_depth(); }
     // The far end waits for room (the console's host) unless an overrun is on its way.

@@ -44,6 +44,9 @@ struct Ending {
         ending.board->flush_console();
         ending.console->end_line_on_terminal();
         ending.console->drain(kDrainLimit);
+        for (const std::string& error : ending.board->end_traces()) {
+            write_all(STDERR_FILENO, ending.program + ": trace: " + error + "\n");
+        }
         if (ending.echo != nullptr) {
             ending.echo->flush();
         }
@@ -133,6 +136,14 @@ int main(int argc, char** argv, const Engine& engine) {
 
     sim::Board& board = engine.board();
     board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached, options.display});
+    if (!options.trace_path.empty()) {
+        error = board.start_trace(options.trace_path, options.trace_pins);
+        if (!error.empty()) {
+            write_all(STDERR_FILENO, program + ": --trace: " + error + "\n");
+            remove_pty_link(options.pty_link, console->device());
+            return 2;
+        }
+    }
     // First, while nothing else runs yet, so a refused path ends the process plainly.
     std::unique_ptr<sim::ProbeServer> probe;
     if (!options.probe_path.empty()) {

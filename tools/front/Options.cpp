@@ -45,6 +45,15 @@ void add_shared_options(CLI::App& app, Options& options) {
         "on its lines but the chip's own");
     app.add_flag("--show-lcd", options.show_lcd, "the display's lines on standard error");
     app.add_flag("--show-pins", options.show_pins, "the LEDs' and driven pins' changes on standard error");
+    app.add_option("--trace", options.trace_path,
+                   "record the pins on the wire from reset until the end into\n"
+                   "FILE.vcd (a logic analyser's view: docs/traces.md)")
+        ->type_name("FILE.vcd");
+    app.add_option("--trace-pins", options.trace_pins,
+                   "the pins --trace records, e.g. p5,p6,p7,p27,p28,USBTX\n"
+                   "(default: every pin that leaves its reset state, and\n"
+                   "USBTX, USBRX)")
+        ->type_name("LIST");
 }
 
 // Shown only by the engine that serves gdb; the other is told whose option it is.
@@ -80,7 +89,9 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments, const Com
     try {
         app.parse(reversed);
         options.pty = app.count("--pty") > 0;
-        if (options.gdb_port >= 0 && !line.serves_gdb) {
+        if (!options.trace_pins.empty() && options.trace_path.empty()) {
+            parsed.error = "option '--trace-pins' chooses the pins of --trace FILE.vcd, which is missing";
+        } else if (options.gdb_port >= 0 && !line.serves_gdb) {
             parsed.error = "option '--gdb' is kestrevane-emu's: it debugs the ARM image";
         }
     } catch (const CLI::CallForHelp&) {

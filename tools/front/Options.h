@@ -17,6 +17,8 @@ struct Options {
     bool display = true;             // the display module on p28/p27, with its pull-ups
     bool show_lcd = false;           // also shown without asking when standard error is a terminal
     bool show_pins = false;          // likewise
+    std::string trace_path;          // --trace FILE.vcd: the pins on the wire from reset to the end
+    std::string trace_pins;          // --trace-pins LIST; empty: the pins that leave their reset state
     int gdb_port = -1;               // kestrevane-emu's gdb server on 127.0.0.1; -1: none, 0: a free port
     std::vector<std::string> positional;
 };
