@@ -2,19 +2,20 @@
 
 from .answers import typed_answer
 from .arguments import command_line, encode_argument, encode_parameter, quote
+from .command_words import split_command
 from .errors import KestrevaneError
 from .signatures import PIN, SIGNATURES, Parameter
 
-# A command's name is at most 31 characters and ends at a blank, a slash, CR or LF.
+# A command's name is at most 31 characters.
 MAX_NAME_LENGTH = 31
-_NAME_STOPS = " /\r\n\0"
 
 
 def check_name(name):
     """ValueError for a name by which the object could not be reached afterwards."""
     if not isinstance(name, str):
         raise TypeError(f"an object's name is a str, not {type(name).__name__}")
-    if not name or any(c in _NAME_STOPS for c in name) or len(name.encode("utf-8")) > MAX_NAME_LENGTH:
+    # Reachable: a command line naming it reads it back whole.
+    if not name or split_command(f"/{name}/delete").name != name or len(name.encode("utf-8")) > MAX_NAME_LENGTH:
         raise ValueError(f"cannot name an object {name!r}: commands reach only names of 1 to {MAX_NAME_LENGTH} "
                          "characters without blanks or slashes")
 
