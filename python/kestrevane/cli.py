@@ -7,6 +7,7 @@ import sys
 from . import __version__
 from .board import Board
 from .errors import KestrevaneError
+from .notes import Listings, Notes
 from .printable import printable
 from .script import read_script
 from .text import line_bytes
@@ -14,17 +15,20 @@ from .text import line_bytes
 _DESCRIPTION = """\
 Sends each LINE to a Kestrevane board and prints each answer on its own line; with "run FILE",
 the lines of a script (# starts a comment). Every line is checked before the board is touched.
+What the board leaves silent (a name that is no object or class, a method it lacks, a pin word
+it reads as NC, a listing cut at 255 characters) gets a note on standard error, as with the
+C++ tool.
 """
 
 _EPILOG = """\
 The board: --port DEV, else $KESTREVANE_PORT, else the only /dev/ttyACM*; or a virtual board
-with --sim or --emu [IMAGE], whose engines are taken from $KESTREVANE_BIN, else the repository's
+with --sim or --emu[=IMAGE], whose engines are taken from $KESTREVANE_BIN, else the repository's
 build/bin. Exit status: 0 when every line was answered, 1 when the board failed, 2 for bad usage.
 """
 
 
-def _is_image(argument):
-    return argument.endswith((".elf", ".bin"))
+def _looks_like_image(line):
+    return " " not in line and line.endswith((".elf", ".bin"))
 
 
 def _positive_number(text):
@@ -64,20 +68,17 @@ def _parser():
     board = parser.add_mutually_exclusive_group()
     board.add_argument("--sim", action="store_true", help="a virtual board: kestrevane-sim")
     board.add_argument("--emu", nargs="?", const="", metavar="IMAGE",
-                       help="a virtual board: the firmware image (.elf or .bin; build/bin's by default) in kestrevane-emu")
+                       help="a virtual board: the firmware image in kestrevane-emu, build/bin's or --emu=IMAGE "
+                            "(.elf or .bin)")
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     parser.add_argument("lines", nargs="*", metavar="LINE", help="a command line, such as /DigitalOut/new LED1 led")
     return parser
 
 
 def _arguments(argv):
-    # --emu takes the next argument only when it is an image, so `--emu /Base/objects` sends a line.
-    out = []
-    for i, argument in enumerate(argv):
-        if argument == "--emu" and not (i + 1 < len(argv) and _is_image(argv[i + 1])):
-            argument = "--emu="
-        out.append(argument)
-    return out
+    # As with the C++ tool, an image is given only as --emu=IMAGE: a bare --emu never takes the
+    # next argument, which is a line (`--emu /Base/objects`).
+    return ["--emu=" if argument == "--emu" else argument for argument in argv]
 
 
 def _commands(parser, options):
@@ -95,6 +96,20 @@ def _commands(parser, options):
     if not options.lines:
         parser.error("nothing to send")
     return [("", line) for line in options.lines]
+
+
+def _say(board, listings, notes, where, line, image_word):
+    """Sends `line` and prints its answer, then what the board left silent about it."""
+    # Asked before the line is sent: the listings must describe the board the line meets.
+    said = [notes.on(line)]
+    if image_word and _looks_like_image(line):
+        said.append(f"{line!r} looks like a firmware image but is sent as a command line; an image is given "
+                    f"as --emu={line}")
+    listings.sent(line)
+    print(printable(board.call(line)), flush=True)
+    said.append(notes.on_answer(line))
+    for note in filter(None, said):
+        print(f"kestrevane: {where}note: {printable(note)}", file=sys.stderr, flush=True)
 
 
 def _connect(options):
@@ -118,8 +133,10 @@ def main(argv=None):
             line_bytes(line)
         where = ""
         with _connect(options) as board:
+            listings = Listings(board)
+            notes = Notes(listings)
             for where, line in commands:
-                print(printable(board.call(line)), flush=True)
+                _say(board, listings, notes, where, line, image_word=not where)
     except KestrevaneError as error:
         print(f"kestrevane: {where}{error}", file=sys.stderr)
         return 1

@@ -40,9 +40,38 @@ def test_lines_from_the_command_line(engine):
     assert (run.returncode, run.stdout) == (0, "t\nstart stop reset read read_ms read_us delete\n\n")
 
 
-def test_an_image_may_follow_emu(bin_dir):
-    run = kestrevane("--timeout", str(HANG_GUARD), "--emu", str(bin_dir / "Kestrevane_I2cLcd.bin"), "/Base")
-    assert (run.returncode, run.stdout) == (0, "clear objects\n")
+def test_an_image_is_given_as_emu_equals_and_a_line_like_one_gets_a_note(bin_dir):
+    image = str(bin_dir / "Kestrevane_I2cLcd.bin")
+    run = kestrevane("--timeout", str(HANG_GUARD), f"--emu={image}", "/Base")
+    assert (run.returncode, run.stdout, run.stderr) == (0, "clear objects\n", "")
+    # As with the C++ tool, a bare --emu takes no image: the word is a line, and says so.
+    run = kestrevane("--timeout", str(HANG_GUARD), "--emu", image, "/Base")
+    assert (run.returncode, run.stdout) == (0, "\nclear objects\n")
+    assert f"note: '{image}' looks like a firmware image but is sent as a command line; an image is given as --emu={image}" in run.stderr
+
+
+@pytest.mark.parametrize("line, note", [
+    ("/led/wirte 1", 'led has no method "wirte" (did you mean "write"?); it has: write read delete'),
+    ("/digitalout/new LED2", 'the board has no object or class "digitalout" (did you mean "DigitalOut"?)'),
+    ("/DigitalOut/new led2", '"led2" names no pin: the board reads it as NC (docs/pins.md)'),
+    ("/BusOut/new p21 p22 leds", '"leds" names no pin: the board reads it as NC (docs/pins.md); a bus takes its name'),
+    ("Base", "a command starts with '/': the board answers this line with its full listing"),
+    ("/led/read", None),
+    ("/DigitalOut/new P1_18", None),
+])
+def test_what_the_board_leaves_silent_gets_the_cpp_tools_note(engine, line, note):
+    run = kestrevane(*board_options(engine), "/DigitalOut/new LED1 led", line)
+    assert run.returncode == 0
+    assert (f"kestrevane: note: {note}" in run.stderr) if note else run.stderr == ""
+
+
+def test_a_listing_cut_at_255_characters_gets_a_note(engine, tmp_path):
+    script = tmp_path / "many.kv"
+    script.write_text("/Timer/new\n" * 30 + "/Base/objects\n")
+    run = kestrevane(*board_options(engine), "run", str(script))
+    assert run.returncode == 0
+    assert (f"kestrevane: {script}:31: note: the answer stops at 255 characters: it names the newest 21 objects on "
+            "the board; older ones may not be listed") in run.stderr
 
 
 def test_a_refused_script_line_is_named_before_the_board_is_touched(engine, tmp_path):
