@@ -1,4 +1,5 @@
-# Kestrevane: `make run` starts a virtual board on this terminal, `make test` builds and tests
+# Kestrevane: `make run` opens an interactive session with the firmware image on a virtual
+# board (the CPU emulator), `make test` builds and tests
 # everything. Both first make sure the Debian packages the project needs are installed.
 
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev \
@@ -89,17 +90,17 @@ soak: build
 	$(BUILD)/host/tests/soak/kestrevane-soak --lines 1000000 --seed 7 --churn --steady-heap --heap-mark-at 100000 \
 	    --engine $(BIN)/kestrevane-sim --engine "$(BIN)/kestrevane-emu $(IMAGE)"
 
-# The firmware image a user flashes, run in the CPU emulator on the virtual board. The build
-# says nothing unless it fails; then its whole output shows.
+# The firmware image a user flashes, run in the CPU emulator on the virtual board, and the host
+# tool's interactive session with it. The build says nothing unless it fails; then its whole
+# output shows.
 QUIETLY = log=$$(mktemp); if ! ( $(1) ) >$$log 2>&1; then cat $$log; rm -f $$log; exit 1; fi; rm -f $$log
 
 run: deps
-	@echo "Building the firmware image and the emulator..."
+	@echo "Building the firmware image, the emulator and the host tool..."
 	@$(call QUIETLY,$(CONFIGURE_HOST) && $(call CMAKE_BUILD,$(BUILD)/host) --target kv-image && \
 	    $(CONFIGURE_ARM) && $(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd && \
-	    $(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu)
-	@echo "Virtual Kestrevane board: type commands such as /DigitalOut/new LED1 led; Ctrl-D leaves."
-	@$(BIN)/kestrevane-emu --show-lcd $(IMAGE)
+	    $(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu kestrevane)
+	@$(BIN)/kestrevane --emu repl
 
 bench: image-tool
 	$(CONFIGURE_ARM)

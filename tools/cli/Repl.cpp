@@ -1,5 +1,6 @@
 #include "tools/cli/Repl.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tools/cli/Conversation.h"
 #include "tools/cli/LineEditor.h"
 #include "tools/client/Text.h"
+#include "tools/client/WaitAbandon.h"
 
 namespace kestrevane::cli {
 namespace {
@@ -24,8 +26,9 @@ constexpr const char* kHelp =
     "On a virtual board, a line starting with '.' asks its probe: .level LED1, .lcd,\n"
     ".voltage p15 1.2, .help lists the requests (docs/probe.md).\n"
     "Keys: Tab completes names, methods and pin words; Up and Down walk the history\n"
-    "(~/.kestrevane_history); Ctrl-C drops the line; Ctrl-D, or Ctrl-C on an empty line\n"
-    "twice, leaves. The protocol: docs/protocol.md.\n";
+    "(~/.kestrevane_history); Ctrl-C drops the line, or gives up waiting for an answer;\n"
+    "exit, quit, Ctrl-D, or Ctrl-C on an empty line twice, leaves. The protocol:\n"
+    "docs/protocol.md.\n";
 
 std::string history_file() {
     const char* home = std::getenv("HOME");
@@ -45,6 +48,9 @@ bool fresh_board_wanted(LineEditor& editor) {
 }  // namespace
 
 int run_repl(const ReplBoard& board) {
+    // Ctrl-C while an answer is awaited gives the wait up, not the session; a closed terminal
+    // ends the session as Ctrl-D does, so nothing of a virtual board is left behind.
+    SignalsKept signals(false);
     Conversation conversation(board.connect());
     Completer completer(conversation.listings());
     LineEditor editor([&completer](const std::string& line) { return completer.complete(line); }, history_file());
@@ -66,17 +72,25 @@ int run_repl(const ReplBoard& board) {
         }
         dropped_empty = false;
         editor.remember(input.line);
+        if (input.line == "exit" || input.line == "quit") break;
         if (input.line == "help") {
             std::printf("%s", kHelp);
             std::fflush(stdout);
             continue;
         }
         try {
+            AbandonableWaits abandonable;
             if (!input.line.empty() && input.line[0] == kProbePrefix) {
                 conversation.ask_probe(input.line.substr(1));
             } else {
                 conversation.say(input.line);
             }
+        } catch (const WaitAbandoned& abandoned) {
+            if (abandoned.signal() != SIGINT) return 1;
+            std::printf("^C\n");
+            std::fprintf(stderr, "kestrevane: the wait for the answer is given up; the board was told nothing, "
+                                 "and its answer, if it comes, is dropped\n");
+            std::fflush(stdout);
         } catch (const BoardStopped& stopped) {
             std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(stopped.what()).c_str());
             if (!board.is_virtual || !fresh_board_wanted(editor)) return 1;
@@ -86,6 +100,8 @@ int run_repl(const ReplBoard& board) {
         } catch (const ClientError& error) {
             std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(error.what()).c_str());
         }
+        // A Ctrl-C that came once the wait was over is not meant for the next line's.
+        SignalsKept::forget();
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
 #include "tools/client/Text.h"
+#include "tools/client/WaitAbandon.h"
 #include "tools/view/run_view.h"
 
 using namespace kestrevane;
@@ -44,6 +45,8 @@ int run_script(Conversation conversation, const std::string& file, const std::ve
     for (const ScriptLine& command : commands) {
         try {
             conversation.say(command.text, file + ":" + std::to_string(command.number) + ": ");
+        } catch (const WaitAbandoned&) {
+            throw;
         } catch (const ClientError& error) {
             throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
         }
@@ -96,16 +99,19 @@ int main(int argc, char** argv) {
         std::vector<ScriptLine> script;
         if (options.mode == Mode::script) script = load_script(options.script);
 
-        switch (options.mode) {
-            case Mode::repl:
-                return run_repl({[&options] { return connect(options); }, options.board != BoardKind::port});
-            case Mode::script:
-                return run_script(Conversation(connect(options)), options.script, script);
-            case Mode::lines:
-                return send_lines(Conversation(connect(options)), options.lines);
-            case Mode::view:
-                return view_board(options);
+        if (options.mode == Mode::repl) {
+            return run_repl({[&options] { return connect(options); }, options.board != BoardKind::port});
         }
+        if (options.mode == Mode::view) return view_board(options);
+        // Ctrl-C, a closed terminal or a kill ends the run at its next wait, with the board's
+        // process and folder gone as on any other way out.
+        SignalsKept signals(true);
+        AbandonableWaits abandonable;
+        if (options.mode == Mode::script) return run_script(Conversation(connect(options)), options.script, script);
+        return send_lines(Conversation(connect(options)), options.lines);
+    } catch (const WaitAbandoned& abandoned) {
+        std::fprintf(stderr, "kestrevane: %s\n", abandoned.what());
+        return 128 + abandoned.signal();
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kestrevane: %s\n", terminal_safe(error.what()).c_str());
         return 2;

@@ -15,6 +15,7 @@
 #include "tools/client/ClientError.h"
 #include "tools/client/Console.h"
 #include "tools/client/FdIo.h"
+#include "tools/client/WaitAbandon.h"
 
 namespace kestrevane {
 namespace {
@@ -118,6 +119,7 @@ BoardProcess::BoardProcess(const std::string& engine, const std::vector<std::str
 }
 
 BoardProcess::~BoardProcess() {
+    UnabandonableWaits hold;  // whatever signal comes, nothing of the board is left behind
     close_input();
     wait_for_end(HostClock::now() + shutdown_wait_);
     close(process_);

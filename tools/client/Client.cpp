@@ -49,12 +49,47 @@ Client::Client(std::unique_ptr<Transport> transport, const ClientOptions& option
 
 std::string Client::call(const std::string& line) {
     check_line(line);
-    // In step, nothing is waiting here; anything that is belongs to a command that timed out.
+    if (unanswered_ > 0) resynchronise();
+    // In step, nothing is waiting here; anything that is, is noise.
     transport_->discard_pending();
     received_.clear();
     HostClock::time_point deadline = HostClock::now() + std::chrono::duration_cast<HostClock::duration>(options_.timeout);
     if (!transport_->send(line + "\n", deadline)) throw_no_answer();
+    unanswered_ = 1;
     return read_answer(deadline);
+}
+
+void Client::resynchronise() {
+    // An earlier line was not answered in time, or its wait was given up: its answer may still
+    // come. A marker line goes after it, once, and every answer up to the marker's is dropped,
+    // so that the next answer read is the next line's. The earlier line may have been the
+    // marker itself: only the marker's own answer, the last one awaited, counts.
+    HostClock::time_point deadline = HostClock::now() + std::chrono::duration_cast<HostClock::duration>(options_.timeout);
+    if (!marker_sent_) {
+        marker_sent_ = true;
+        ++unanswered_;
+        if (!transport_->send(std::string(kMarkerLine) + "\n", deadline)) throw_still_busy();
+    }
+    for (;;) {
+        const int awaited = unanswered_;
+        std::string answer;
+        try {
+            answer = read_answer(deadline);
+        } catch (const NoAnswer&) {
+            unanswered_ = awaited;
+            throw_still_busy();
+        }
+        if (awaited <= 1 && answer == kMarkerAnswer) {
+            marker_sent_ = false;
+            return;
+        }
+        unanswered_ = std::max(1, awaited - 1);
+    }
+}
+
+void Client::throw_still_busy() const {
+    throw NoAnswer("the board on " + port_name() + " is still busy with an earlier line: no answer to it, nor to the line "
+                   "sent after it to find the conversation's step, within " + seconds_text(options_.timeout) + " s");
 }
 
 std::string Client::read_answer(HostClock::time_point deadline) {
@@ -63,6 +98,7 @@ std::string Client::read_answer(HostClock::time_point deadline) {
         if (end != std::string::npos) {
             std::string answer = received_.substr(0, end);
             received_.erase(0, end + 1);
+            unanswered_ = 0;
             if (!is_text(answer)) throw_not_text();
             if (answer.size() > kMaxAnswerLength) throw_too_long();
             return answer;
@@ -91,7 +127,8 @@ std::string Client::read_answer(HostClock::time_point deadline) {
 }
 
 void Client::throw_no_answer() const {
-    throw ClientError("no answer from " + port_name() + " within " + seconds_text(options_.timeout) + " s");
+    throw NoAnswer("no answer from " + port_name() + " within " + seconds_text(options_.timeout) +
+                   " s (the board may still be busy with the line)");
 }
 
 void Client::throw_not_text() const {

@@ -35,9 +35,11 @@ public:
     Client(std::unique_ptr<Transport> transport, const ClientOptions& options);
 
     // Sends `line` (without its line feed) and returns the answer (without its line feed).
-    // Throws ClientError for a line the board cannot take as one command (a line feed in it,
-    // or more than kMaxLineLength characters), no answer within the timeout (however much the
-    // device sends meanwhile), an answer that is not text or longer than kMaxAnswerLength, and
+    // After a line that got no answer in time (NoAnswer, or a wait abandoned), the answers
+    // still due are dropped first (a marker line finds the conversation's step), so a late
+    // answer is never taken for this line's. Throws ClientError for a line the board cannot
+    // take as one command (a line feed in it, or more than kMaxLineLength characters),
+    // NoAnswer within the timeout (however much the device sends meanwhile), an answer that is not text or longer than kMaxAnswerLength, and
     // BoardStopped when the board went away or stopped: an unfinished line followed by silence
     // is a fatal stop's message ("board stopped: MESSAGE (...)").
     std::string call(const std::string& line);
@@ -61,14 +63,22 @@ public:
     const std::string& port_name() const { return transport_->name(); }
 
 private:
+    // A line whose answer only Base gives: "/Base" lists "clear objects".
+    static constexpr const char* kMarkerLine = "/Base";
+    static constexpr const char* kMarkerAnswer = "clear objects";
+
     std::string read_answer(HostClock::time_point deadline);
+    void resynchronise();
     [[noreturn]] void throw_no_answer() const;
+    [[noreturn]] void throw_still_busy() const;
     [[noreturn]] void throw_not_text() const;
     [[noreturn]] void throw_too_long() const;
 
     std::unique_ptr<Transport> transport_;
     ClientOptions options_;
     std::string received_;  // bytes after the last answer line
+    int unanswered_ = 0;    // lines sent whose answers have not been read
+    bool marker_sent_ = false;
 };
 
 // The serial device to use: `configured` (the --port option or $KESTREVANE_PORT) when it is

@@ -13,6 +13,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No answer within the time-out: the board may still be busy with the line, and its answer
+// may come later (the next call drops it).
+class NoAnswer : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
 // The far end went away in the middle of an answer: a virtual board's process ended (after a
 // fatal stop its last words are the stop message), a serial device was unplugged, or a board
 // left a message without a line end and said nothing more (a fatal stop without a debugger).

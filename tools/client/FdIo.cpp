@@ -1,5 +1,7 @@
 #include "tools/client/FdIo.h"
 
+#include "tools/client/WaitAbandon.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <pthread.h>
@@ -27,14 +29,18 @@ int wait_for(const int* fds, int count, short events, HostClock::time_point dead
             index.push_back(i);
         }
     }
+    const int abandon = abandon_descriptor();
+    if (abandon >= 0) polled.push_back({abandon, POLLIN, 0});
     for (;;) {
+        // A signal kept before the wait began gives it up as well as one that comes during it.
+        if (abandon >= 0 && poll(&polled.back(), 1, 0) == 1) throw_abandoned();
         // poll answers at once for a descriptor that always has data: without this a device
         // that never stops sending would keep every wait going past its deadline.
         if (HostClock::now() >= deadline) return -1;
         int ready = poll(polled.data(), polled.size(), milliseconds_until(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return -1;
-        for (std::size_t i = 0; i < polled.size(); ++i) {
+        for (std::size_t i = 0; i < index.size(); ++i) {
             if (polled[i].revents != 0) return index[i];
         }
     }

@@ -17,7 +17,8 @@ void make_nonblocking(int fd);
 
 // Waits until one of `fds` (negative entries are skipped) can be read or has hung up; returns
 // the index of the first such descriptor, or -1 once `deadline` has passed (even when one is
-// ready then).
+// ready then). Throws WaitAbandoned for a kept signal while waits may be abandoned
+// (tools/client/WaitAbandon.h), as every wait here does.
 int wait_readable(const int* fds, int count, HostClock::time_point deadline);
 
 // What can be read now: the bytes (empty when nothing is waiting), or no value at the end of

@@ -68,6 +68,19 @@ public:
         return true;
     }
 
+    // Keys typed once the terminal turns them into signals (the editor has let it go, while a
+    // line is on its way): a Ctrl-C typed earlier would be a key for the editor.
+    bool type_as_signal(const std::string& keys) {
+        auto give_up = std::chrono::steady_clock::now() + kHangGuard;
+        termios settings{};
+        while (tcgetattr(terminal_, &settings) == 0 && (settings.c_lflag & ISIG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            usleep(1000);
+        }
+        type(keys);
+        return true;
+    }
+
     // Reads the screen until `text` shows after what earlier waits consumed.
     bool shows(const std::string& text) {
         auto give_up = std::chrono::steady_clock::now() + kHangGuard;
@@ -95,6 +108,29 @@ public:
     }
 
     const std::string& screen() const { return screen_; }
+    pid_t pid() const { return pid_; }
+
+    // The terminal closes, as when its window is closed: the session gets SIGHUP.
+    void hang_up() {
+        close(terminal_);
+        terminal_ = -1;
+    }
+
+    // Waits for the session to end on its own (after a hang-up nothing can be read).
+    int wait_for_end() {
+        auto give_up = std::chrono::steady_clock::now() + kHangGuard;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            usleep(10000);
+        }
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     bool read_some() {

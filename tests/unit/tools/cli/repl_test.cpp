@@ -18,8 +18,8 @@ namespace {
 using testing::Session;
 using ::testing::HasSubstr;
 
-Session repl_session(const std::string& home) {
-    return Session({testing::tool_path(), "--sim", "--timeout", testing::kHangGuardSeconds, "repl"}, {"HOME=" + home});
+Session repl_session(const std::string& home, const char* timeout = testing::kHangGuardSeconds) {
+    return Session({testing::tool_path(), "--sim", "--timeout", timeout, "repl"}, {"HOME=" + home});
 }
 
 class Repl : public ::testing::Test {
@@ -126,6 +126,83 @@ TEST_F(Repl, ALineStartingWithADotAsksTheProbeWithCompletion) {
     ASSERT_TRUE(session.shows("error: unknown request frobnicate")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
     EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
+// The folder of the virtual board a session runs: the "--probe" argument of its engine.
+std::string board_folder(pid_t session) {
+    std::ifstream children("/proc/" + std::to_string(session) + "/task/" + std::to_string(session) + "/children");
+    pid_t engine = 0;
+    if (!(children >> engine)) return "";
+    std::stringstream command;
+    command << std::ifstream("/proc/" + std::to_string(engine) + "/cmdline").rdbuf();
+    const std::string words = command.str();
+    const std::size_t probe = words.find("--probe");
+    if (probe == std::string::npos) return "";
+    const std::string socket = words.substr(probe + 8, words.find('\0', probe + 8) - probe - 8);
+    return socket.substr(0, socket.rfind('/'));
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST_F(Repl, CtrlCWhileAnAnswerIsAwaitedGivesUpTheWaitAndKeepsTheSession) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("/Serial/new p9 p10 ser\r")) << session.screen();
+    ASSERT_TRUE(session.shows("\r\nser\r\n")) << session.screen();
+    const std::string folder = board_folder(session.pid());
+    ASSERT_TRUE(exists(folder)) << "no board folder found: " << folder;
+    // Nothing feeds UART3: the getc waits until the probe sends a byte.
+    ASSERT_TRUE(session.type_at_prompt("/ser/getc\r")) << session.screen();
+    ASSERT_TRUE(session.shows("/ser/getc\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_as_signal("\x03")) << session.screen();
+    ASSERT_TRUE(session.shows("the wait for the answer is given up")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt(".uart 3 send x\r")) << session.screen();
+    ASSERT_TRUE(session.shows("\r\nok\r\n")) << session.screen();
+    // The getc's late answer (120) is dropped: the next line gets its own.
+    ASSERT_TRUE(session.type_at_prompt("/Base/objects\r")) << session.screen();
+    ASSERT_TRUE(session.shows("/Base/objects\r\nser\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("exit\r")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+    EXPECT_FALSE(exists(folder)) << folder << " is left behind";
+}
+
+TEST_F(Repl, CtrlCEndsALineRunWithNothingOfTheBoardLeft) {
+    Session session({testing::tool_path(), "--sim", "--timeout", testing::kHangGuardSeconds, "/Serial/new p9 p10 ser",
+                     "/ser/getc"},
+                    {});
+    ASSERT_TRUE(session.shows("ser\r\n")) << session.screen();
+    const std::string folder = board_folder(session.pid());
+    ASSERT_TRUE(exists(folder)) << "no board folder found: " << folder;
+    ASSERT_TRUE(session.type_as_signal("\x03")) << session.screen();
+    EXPECT_EQ(session.end_status(), 128 + SIGINT) << session.screen();
+    EXPECT_THAT(session.screen(), HasSubstr("kestrevane: interrupted (Ctrl-C)"));
+    EXPECT_FALSE(exists(folder)) << folder << " is left behind";
+}
+
+TEST_F(Repl, QuitLeaves) {
+    Session session = repl_session(home_);
+    ASSERT_TRUE(session.type_at_prompt("quit\r")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
+TEST_F(Repl, ClosingTheTerminalLeavesNothingOfTheBoardBehind) {
+    for (bool awaiting : {false, true}) {
+        const char* what = awaiting ? "while an answer is awaited" : "at the prompt";
+        // The board, stuck in its getc, is ended after the time-out.
+        Session session = repl_session(home_, "2");
+        ASSERT_TRUE(session.type_at_prompt("/Serial/new p9 p10 ser\r")) << session.screen();
+        ASSERT_TRUE(session.shows("\r\nser\r\n")) << session.screen();
+        if (awaiting) {
+            ASSERT_TRUE(session.type_at_prompt("/ser/getc\r")) << session.screen();
+            ASSERT_TRUE(session.shows("/ser/getc\r\n")) << session.screen();
+        } else {
+            ASSERT_TRUE(session.shows("kv> ")) << session.screen();
+        }
+        const std::string folder = board_folder(session.pid());
+        ASSERT_TRUE(exists(folder)) << what << ": no board folder found: " << folder;
+        session.hang_up();
+        session.wait_for_end();
+        EXPECT_FALSE(exists(folder)) << what << ": " << folder << " is left behind";
+    }
 }
 
 TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {

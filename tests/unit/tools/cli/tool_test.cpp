@@ -37,7 +37,7 @@ TEST(Tool, PortsThatCannotBeUsedAreOneLineAndAFailure) {
         {"device from the environment", {"/x"}, {"KESTREVANE_PORT=/nonexistent/ttyACM3"},
          "kestrevane: cannot open /nonexistent/ttyACM3: No such file or directory\n"},
         {"silent board", {"--port", silent.device(), "--timeout", "0.3", "/x"}, {},
-         "kestrevane: no answer from " + silent.device() + " within 0.3 s\n"},
+         "kestrevane: no answer from " + silent.device() + " within 0.3 s (the board may still be busy with the line)\n"},
         {"noise at the connect", {"--port", noisy.device(), "--timeout", "0.3", "/x"}, {},
          "kestrevane: the answer from " + noisy.device() + " is not text: most likely a baud-rate mismatch"},
     };

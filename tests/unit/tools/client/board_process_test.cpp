@@ -138,7 +138,7 @@ TEST(BoardProcess, ADeviceThatNeverStopsTalkingCannotHoldACall) {
         {"one endless line", "read l; echo Base; read l; yes | tr -d '\\n'", 30,
          "error: the answer from sh is longer than the board's 255 characters: not a Kestrevane board?"},
         {"endless lines", "read l; echo Base; yes", 30, "y"},
-        {"endless complaints, no answer", "yes >&2", 0.5, "error: no answer from sh within 0.5 s"},
+        {"endless complaints, no answer", "yes >&2", 0.5, "error: no answer from sh within 0.5 s (the board may still be busy with the line)"},
     };
     for (const Case& c : cases) {
         std::string outcome;

@@ -92,6 +92,57 @@ TEST(Client, AnswersThatNeverCompleteOrAreNoTextAreReported) {
     }
 }
 
+// A line that timed out may still be answered: a marker line after it finds the step again, and
+// the late answer is dropped, however the answers arrive.
+TEST(Client, ALateAnswerIsNeverTakenForTheNextLines) {
+    struct Case {
+        const char* what;
+        std::string timed_out;                 // the line that got no answer in time
+        std::vector<std::string> marker_reply;  // what comes after the marker line
+    } cases[] = {
+        {"late answer, then the marker's", "/ser/getc", {"120\n", "clear objects\n"}},
+        {"both in one piece", "/ser/getc", {"120\nclear ", "objects\n"}},
+        {"the late line was the marker itself", "/Base", {"clear objects\n", "clear objects\n"}},
+    };
+    for (const Case& c : cases) {
+        Connected board([&c](const std::string& line) -> std::vector<std::string> {
+            if (line.empty()) return {std::string(kClasses) + "\n"};
+            if (line == c.timed_out && line != "/Base") return {};
+            if (line == "/Base") {
+                static int markers = 0;
+                return ++markers % 2 == 1 && c.timed_out == "/Base" ? std::vector<std::string>{} : c.marker_reply;
+            }
+            return {"led\n"};
+        }, ClientOptions{std::chrono::duration<double>(0.2)});
+        try {
+            board.client.call(c.timed_out);
+            ADD_FAILURE() << c.what << ": no time-out";
+        } catch (const NoAnswer& error) {
+            EXPECT_THAT(error.what(), HasSubstr("(the board may still be busy with the line)")) << c.what;
+        }
+        EXPECT_EQ(board.client.call("/Base/objects"), "led") << c.what;
+        EXPECT_EQ(board.client.call("/Base/objects"), "led") << c.what << ": in step from then on";
+        EXPECT_THAT(board.log->lines, ElementsAre("", c.timed_out, "/Base", "/Base/objects", "/Base/objects")) << c.what;
+    }
+}
+
+TEST(Client, ABoardStillBusyIsSaidSoAndNothingMoreSentToIt) {
+    Connected board([](const std::string& line) -> std::vector<std::string> {
+        if (line.empty()) return {std::string(kClasses) + "\n"};
+        return {};  // busy with the getc from then on
+    }, ClientOptions{std::chrono::duration<double>(0.2)});
+    EXPECT_THROW(board.client.call("/ser/getc"), NoAnswer);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            board.client.call("/Base/objects");
+            ADD_FAILURE() << "no time-out";
+        } catch (const NoAnswer& error) {
+            EXPECT_THAT(error.what(), HasSubstr("is still busy with an earlier line"));
+        }
+    }
+    EXPECT_THAT(board.log->lines, ElementsAre("", "/ser/getc", "/Base")) << "one marker, and no line beyond the FIFO's";
+}
+
 TEST(Client, ABoardThatStopsMidAnswerHandsOverWhatItSent) {
     Connected board(replying({"pinmap not ", "found for peripheral", FakeBoard::kGone}));
     try {

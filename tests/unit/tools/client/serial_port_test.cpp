@@ -42,7 +42,7 @@ TEST_F(Pty, LinesGoOutRawAndAnswersComeBack) {
 }
 
 TEST_F(Pty, AFarEndThatNeverAnswersIsNamedWithTheTimeout) {
-    EXPECT_EQ(error_of({std::chrono::duration<double>(0.2)}), "no answer from " + far_end_.device() + " within 0.2 s");
+    EXPECT_EQ(error_of({std::chrono::duration<double>(0.2)}), "no answer from " + far_end_.device() + " within 0.2 s (the board may still be busy with the line)");
 }
 
 TEST_F(Pty, NoiseIsReportedAsABaudRateMismatch) {
