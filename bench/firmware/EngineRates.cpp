@@ -1,0 +1,169 @@
+#include "bench/firmware/EngineRates.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "sim/Board.h"
+#include "tools/client/BoardProcess.h"
+#include "tools/client/ClientError.h"
+#include "tools/client/Console.h"
+#include "tools/emu/Emulator.h"
+
+namespace bench {
+namespace {
+
+// For a stream's bytes through an engine: far beyond what any takes, even on a loaded machine.
+constexpr std::chrono::seconds kStreamLimit{120};
+constexpr std::chrono::seconds kShutdownWait{5};
+constexpr auto kStartPoll = std::chrono::milliseconds(10);
+
+std::string the_stream() {
+    std::string stream;
+    for (int i = 0; i < kStreamLines; ++i) {
+        stream += kStreamLine;
+        stream += '\n';
+    }
+    return stream;
+}
+
+double median(std::vector<double> rates) {
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+// The board's bytes until `lines` line feeds have come; false when anything else comes with
+// them (every answer of the stream is an empty line) or the board goes away.
+bool empty_answers(kestrevane::BoardProcess& board, int lines, kestrevane::HostClock::time_point deadline) {
+    while (lines > 0) {
+        const std::optional<std::string> bytes = board.receive(deadline);
+        if (!bytes || bytes->empty()) return false;
+        for (char c : *bytes) {
+            if (c != '\n' || --lines < 0) return false;
+        }
+    }
+    return true;
+}
+
+// The board of an in-process emulator, fed and read without any front.
+class BareBoard {
+public:
+    explicit BareBoard(const std::vector<uint8_t>& image) : emulator_(board_) {
+        board_.on_console_output([this](const uint8_t* bytes, std::size_t count) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bytes[i] == '\n') ++line_feeds_;
+                else others_ = true;
+            }
+            changed_.notify_all();
+        });
+        if (!emulator_.load(image).empty()) return;
+        cpu_ = std::thread([this] { emulator_.run(); });
+        const auto deadline = std::chrono::steady_clock::now() + kStreamLimit;
+        while (!kestrevane::at_console_rate(board_.probe("uart 0 baud")) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kStartPoll);
+        }
+    }
+    ~BareBoard() {
+        if (cpu_.joinable()) {
+            board_.halt(0, "");
+            cpu_.join();
+        }
+    }
+
+    bool up() { return cpu_.joinable() && kestrevane::at_console_rate(board_.probe("uart 0 baud")); }
+
+    // Types `bytes` and waits for `lines` more line feeds; false when they do not come, or when
+    // anything else came and only line feeds were expected.
+    bool answered(const std::string& bytes, int lines, bool only_line_feeds = true) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const long long until = line_feeds_ + lines;
+        others_ = false;
+        lock.unlock();
+        board_.console_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        lock.lock();
+        const bool done = changed_.wait_for(lock, kStreamLimit, [&] { return line_feeds_ >= until; });
+        return done && !(only_line_feeds && others_);
+    }
+
+private:
+    sim::Board board_;
+    emu::Emulator emulator_;
+    std::thread cpu_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long long line_feeds_ = 0;
+    bool others_ = false;
+};
+
+}  // namespace
+
+double engine_lines_per_second(const std::vector<std::string>& engine) {
+    const std::string stream = the_stream();
+    try {
+        kestrevane::BoardProcess board(engine.front(), std::vector<std::string>(engine.begin() + 1, engine.end()),
+                                       kShutdownWait);
+        board.wait_until_serving(kestrevane::HostClock::now() + kStreamLimit);
+        const auto made_by = kestrevane::HostClock::now() + kStreamLimit;
+        std::string made;
+        const bool asked = board.send("/DigitalOut/new LED1 led\n", made_by);
+        while (asked && made.find('\n') == std::string::npos) {
+            const std::optional<std::string> bytes = board.receive(made_by);
+            if (!bytes || bytes->empty()) break;
+            made += *bytes;
+        }
+        if (made != "led\n") {
+            throw kestrevane::ClientError(engine.front() + ": no LED to write");
+        }
+        std::vector<double> rates;
+        for (int run = 0; run < kStreamRuns; ++run) {
+            const auto start = kestrevane::HostClock::now();
+            const auto deadline = start + kStreamLimit;
+            bool sent = false;
+            std::thread writer([&] {
+                try {
+                    sent = board.send(stream, deadline);
+                } catch (const kestrevane::ClientError&) {
+                    sent = false;  // the board went away: the answers tell
+                }
+            });
+            const bool answered = empty_answers(board, kStreamLines, deadline);
+            writer.join();
+            const std::chrono::duration<double> took = kestrevane::HostClock::now() - start;
+            if (!sent || !answered) {
+                throw kestrevane::ClientError(engine.front() + ": a line of the stream went unanswered");
+            }
+            rates.push_back(kStreamLines / took.count());
+        }
+        return median(rates);
+    } catch (const kestrevane::ClientError& error) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.what());
+        return 0;
+    }
+}
+
+double bare_emulator_lines_per_second(const std::vector<uint8_t>& image) {
+    BareBoard board(image);
+    if (!board.up() || !board.answered("/DigitalOut/new LED1 led\n", 1, false)) {
+        std::fprintf(stderr, "kestrevane-bench: the image did not come up in the emulator\n");
+        return 0;
+    }
+    const std::string stream = the_stream();
+    std::vector<double> rates;
+    for (int run = 0; run < kStreamRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!board.answered(stream, kStreamLines)) {
+            std::fprintf(stderr, "kestrevane-bench: a line of the stream went unanswered in the emulator\n");
+            return 0;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        rates.push_back(kStreamLines / took.count());
+    }
+    return median(rates);
+}
+
+}  // namespace bench

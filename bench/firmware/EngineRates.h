@@ -1,0 +1,28 @@
+#ifndef KESTREVANE_BENCH_FIRMWARE_ENGINE_RATES_H
+#define KESTREVANE_BENCH_FIRMWARE_ENGINE_RATES_H
+
+// Lines per second of one pipelined stream of the same line: through an engine as its users
+// run it, and through the image in the emulator's core alone, in this process.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+constexpr const char* kStreamLine = "/led/write 1";
+constexpr int kStreamLines = 20000;
+constexpr int kStreamRuns = 3;
+
+// The median of kStreamRuns streams through `engine` (the program and its arguments); 0 when
+// an answer is not the expected empty line.
+double engine_lines_per_second(const std::vector<std::string>& engine);
+
+// The same streams straight into the board of an emulator in this process: no pipes, no
+// engine front (echo, probe port), no instruction counting or observers. The ceiling that
+// kestrevane-emu is judged against. 0 when the image does not come up or answers otherwise.
+double bare_emulator_lines_per_second(const std::vector<uint8_t>& image);
+
+}  // namespace bench
+
+#endif
