@@ -146,3 +146,11 @@ def test_without_pyserial_a_port_says_what_to_install_and_virtual_boards_still_r
     run = subprocess.run(bare + board_options(engine) + ["/Base"], cwd=PYTHON_DIR, capture_output=True, text=True,
                          timeout=HANG_GUARD)
     assert (run.returncode, run.stdout) == (0, "clear objects\n")
+
+
+def test_every_tool_shows_one_version(bin_dir):
+    python_tool = kestrevane("--version").stdout.split()
+    for program in ("kestrevane", "kestrevane-sim", "kestrevane-emu"):
+        shown = subprocess.run([str(bin_dir / program), "--version"], capture_output=True, text=True,
+                               timeout=HANG_GUARD).stdout.split()
+        assert shown[-1] == python_tool[-1], f"{program} shows {shown}, python3 -m kestrevane {python_tool}"

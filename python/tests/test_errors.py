@@ -1,7 +1,9 @@
 """Errors as Python exceptions, on both engines."""
 
 import os
+import signal
 import stat
+import threading
 
 import pytest
 
@@ -46,6 +48,16 @@ def test_a_late_answer_does_not_shift_the_conversation(board):
     assert board.objects() == ["led", "ser"]  # not getc's late 120
     assert led.read() == 0
     assert board.call("/Base") == "clear objects"  # the marker's own line, once in step
+
+
+def test_a_wait_given_up_with_ctrl_c_keeps_the_board_in_step(board):
+    serial = board.Serial("p9", "p10", name="ser")
+    # Ctrl-C while the board waits for a character on UART3.
+    threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT)).start()
+    with pytest.raises(KeyboardInterrupt):
+        serial.getc()
+    board.probe.uart(3).send("x")
+    assert board.objects() == ["ser"]  # not getc's late 120
 
 
 @pytest.mark.parametrize("line, refusal", [
