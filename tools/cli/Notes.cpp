@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "tools/cli/NumberArguments.h"
 #include "tools/cli/PinArguments.h"
 #include "tools/client/CommandWords.h"
 
@@ -68,7 +69,8 @@ std::string Notes::on(const std::string& line) {
         return words.name + " has no " + (is_class ? "function" : "method") + " \"" + words.method + "\"" +
                hint(words.method, methods) + "; it has: " + joined(methods);
     }
-    if (words.method != "new" || !is_class) return "";
+    if (!is_class) return number_note(words.method, words.arguments, number_arguments(methods, words.method));
+    if (words.method != "new") return "";
     const int pins = pin_arguments_of_new(words.name);
     for (const PinArgument& pin : pin_arguments(words.arguments, pins)) {
         if (!pin.names_no_pin) continue;

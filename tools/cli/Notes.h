@@ -9,8 +9,9 @@ namespace kestrevane::cli {
 
 // What the board leaves silent, explained from its own listings: a line that does not start
 // with '/', a name that is no object or class, a method the object or class does not have, a
-// pin word of "new" that the board reads as NC. The board still gets the line and its answer
-// stands; the note only says why the answer is empty (or a listing, or an object on no pin).
+// pin word of "new" that the board reads as NC, a number it reads otherwise than typed
+// ("30%", "1ms", "on"). The board still gets the line and its answer stands; the note only
+// says why the answer is empty (or a listing, or an object on no pin, or a value not meant).
 class Notes {
 public:
     explicit Notes(Listings& listings) : listings_(listings) {}

@@ -20,6 +20,10 @@ protected:
                        testing::answers({{"/Base/objects", "led sw"},
                                          {"/led", "write read delete"},
                                          {"/sw", "read"},
+                                         {"/pw", "read write period period_ms pulsewidth pulsewidth_ms delete"},
+                                         {"/ao", "read write write_u16 delete"},
+                                         {"/ser", "baud readable writeable putc getc puts delete"},
+                                         {"/spi", "format frequency write delete"},
                                          {"/DigitalOut", "new"},
                                          {"/BusOut", "new"},
                                          {"/SPI", "new"},
@@ -58,6 +62,27 @@ TEST_F(NotesTest, WhatTheBoardLeavesSilentIsNamed) {
         {"/SPI/new p5 p6 p77 s", "\"p77\" names no pin"},
         {"/BusOut/new p21 p22 leds", "\"leds\" names no pin: the board reads it as NC (docs/pins.md); a bus takes its name"},
         {"led/write 1", "a command starts with '/'"},
+        // Numbers as the board's codecs read them.
+        {"/pw/write 0.3", ""},
+        {"/pw/write", ""},
+        {"/pw/write 30%", "\"30%\": the board reads 30 and ignores \"%\"; write takes a fraction from 0 to 1: 0.3 for 30 %"},
+        {"/pw/write 30", "\"30\" is more than 1: the board takes it as 1"},
+        {"/ao/write 0.5,", ""},
+        {"/ao/write 50%", "ignores \"%\""},
+        {"/pw/period 1ms", "\"1ms\": the board reads 1 and ignores \"ms\"; period takes seconds: 0.001 for 1 ms"},
+        {"/pw/period 0.001", ""},
+        {"/pw/period_ms 1.5", "\"1.5\": the board reads 1 and ignores \".5\"; period_ms takes a whole number"},
+        {"/led/write on", "\"on\" is no number: the board reads it as 0; write takes a whole number"},
+        {"/led/write 1\r", ""},
+        {"/led/write?1", ""},
+        {"/led/write 0x1", ""},
+        {"/ser/putc 'A'", ""},
+        {"/ser/putc A", "\"A\" is no number: the board reads it as 0; putc takes a character's code, or the character in "
+                        "single quotes: 'A'"},
+        {"/ser/baud 9600", ""},
+        {"/ser/puts 30%", ""},
+        {"/spi/format 8 one", "\"one\" is no number"},
+        {"/spi/write 85", ""},
     };
     for (const auto& c : cases) {
         std::string note = notes_.on(c.line);
