@@ -1,5 +1,7 @@
 #include "tools/emu/DebugHold.h"
 
+#include "chip/lpc1768.h"
+
 namespace emu {
 namespace {
 
@@ -45,27 +47,88 @@ void DebugHold::stop(StopReason reason) {
     go_ = false;
     resumed_at_ = pc();
     passing_breakpoint_ = breakpoints_.count(resumed_at_) != 0;
+    lock.unlock();
+    apply_changes();
 }
 
 void DebugHold::after_slice(bool stepped) {
+    if (interrupted_) {
+        // Unicorn 2.0.1 leaves the PC of an earlier block when a block hook stops the CPU;
+        // the registers stand at this block's start, so resume there.
+        interrupted_ = false;
+        const uint32_t at = interrupted_at_ | 1;
+        uc_reg_write(uc_, UC_ARM_REG_PC, &at);
+    }
+    apply_changes();
     if (breakpoint_hit_ || stepped) {
         breakpoint_hit_ = false;
         stop({StopReason::kSignal, kSignalTrap});
     } else if (const int signal = interrupt_signal_.load()) {
-        if (interrupted_) {
-            // Unicorn 2.0.1 leaves the PC of an earlier block when a block hook stops the
-            // CPU; the registers stand at this block's start, so resume there.
-            interrupted_ = false;
-            const uint32_t at = interrupted_at_ | 1;
-            uc_reg_write(uc_, UC_ARM_REG_PC, &at);
-        }
         stop({StopReason::kSignal, signal});
     }
 }
 
-bool DebugHold::single_stepping() {
+void DebugHold::apply_changes() {
+    if (!changed_.load()) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    return single_step_ && attached_;
+    changed_ = false;
+    bool retranslating = code_written_;
+    code_written_ = false;
+    for (auto hook = hooks_.begin(); hook != hooks_.end();) {
+        if (breakpoints_.count(hook->first)) {
+            ++hook;
+            continue;
+        }
+        uc_hook_del(uc_, hook->second);
+        hook = hooks_.erase(hook);
+        retranslating = true;
+    }
+    for (const uint32_t address : breakpoints_) {
+        uc_hook hook;
+        if (hooks_.count(address) ||
+            uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&DebugHold::on_breakpoint), this, address,
+                        address) != UC_ERR_OK) {
+            continue;
+        }
+        hooks_.emplace(address, hook);
+        retranslating = true;
+    }
+    if (retranslating) retranslate();
+}
+
+void DebugHold::retranslate() {
+    // Only the flash holds code; dropping its blocks leaves the cache's memory as it is.
+    uc_ctl_remove_cache(uc_, lpc1768::FLASH_BASE, lpc1768::FLASH_BASE + lpc1768::FLASH_SIZE);
+}
+
+bool DebugHold::begin_slice() {
+    bool step = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        step = single_step_ && attached_;
+    }
+    if (step != (step_hook_ != 0)) {
+        if (!step) {
+            uc_hook_del(uc_, step_hook_);
+            step_hook_ = 0;
+        } else if (uc_hook_add(uc_, &step_hook_, UC_HOOK_CODE, reinterpret_cast<void*>(&DebugHold::on_step), this, 1,
+                               0) != UC_ERR_OK) {
+            step_hook_ = 0;
+            step = false;  // runs on instead: the interrupt gdb sends after a while stops it
+        }
+        retranslate();  // code translated before knows nothing of the hook, or still calls it
+    }
+    step_begun_ = false;
+    return step;
+}
+
+void DebugHold::on_step(uc_engine* uc, uint64_t, uint32_t, void* hold) {
+    auto* self = static_cast<DebugHold*>(hold);
+    if (self->step_begun_) {
+        uc_emu_stop(uc);  // before the instruction after the step's
+        return;
+    }
+    self->step_begun_ = true;
 }
 
 void DebugHold::on_breakpoint(uc_engine*, uint64_t address, uint32_t, void* hold) {
@@ -76,6 +139,11 @@ void DebugHold::hit_breakpoint(uint32_t address) {
     if (passing_breakpoint_ && address == resumed_at_) {
         passing_breakpoint_ = false;
         return;
+    }
+    if (changed_.load()) {
+        // The debugger has cleared breakpoints (or left) since the hooks were applied.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!attached_ || !breakpoints_.count(address)) return;
     }
     breakpoint_hit_ = true;
     uc_emu_stop(uc_);
@@ -103,7 +171,11 @@ void DebugHold::interrupt(int signal) {
 
 void DebugHold::on_block(uc_engine* uc, uint64_t address, uint32_t, void* hold) {
     auto* self = static_cast<DebugHold*>(hold);
-    if (self->interrupt_signal_.load(std::memory_order_relaxed) == 0) return;
+    // An interrupt, or breakpoints to apply that the debugger left behind as it went.
+    if (self->interrupt_signal_.load(std::memory_order_relaxed) == 0 &&
+        !self->changed_.load(std::memory_order_relaxed)) {
+        return;
+    }
     self->interrupted_ = true;
     self->interrupted_at_ = static_cast<uint32_t>(address);
     uc_emu_stop(uc);
@@ -149,7 +221,12 @@ bool DebugHold::write_memory(uint32_t address, const std::vector<uint8_t>& bytes
     if (bytes.empty()) return true;
     if (Memory::holds(address, bytes.size())) {
         const bool written = memory_.write(address, bytes.data(), bytes.size());
-        uc_ctl_flush_tlb(uc_);  // the bytes may be code (see set_breakpoint)
+        if (Memory::in_flash(address, bytes.size())) {
+            // New code: translated afresh once the CPU goes on.
+            std::lock_guard<std::mutex> lock(mutex_);
+            code_written_ = true;
+            changed_ = true;
+        }
         return written;
     }
     for (std::size_t done = 0; done < bytes.size();) {
@@ -164,32 +241,25 @@ bool DebugHold::write_memory(uint32_t address, const std::vector<uint8_t>& bytes
 }
 
 bool DebugHold::set_breakpoint(uint32_t address) {
-    if (breakpoints_.count(address)) return true;
     if (!Memory::in_flash(address, 2)) return false;  // code runs from flash only
-    uc_hook hook;
-    if (uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&DebugHold::on_breakpoint), this, address,
-                    address) != UC_ERR_OK) {
-        return false;
-    }
-    breakpoints_[address] = hook;
-    // Translated code carries its hooks: translate anew. All of it: after Unicorn 2.0.1 has
-    // dropped only the blocks at one address, a later stop can report a wrong PC.
-    uc_ctl_flush_tlb(uc_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (breakpoints_.insert(address).second) changed_ = true;
     return true;
 }
 
 bool DebugHold::clear_breakpoint(uint32_t address) {
-    const auto found = breakpoints_.find(address);
-    if (found == breakpoints_.end()) return true;
-    uc_hook_del(uc_, found->second);
-    breakpoints_.erase(found);
-    uc_ctl_flush_tlb(uc_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (breakpoints_.erase(address)) changed_ = true;
     return true;
 }
 
 void DebugHold::detach() {
-    while (!breakpoints_.empty()) clear_breakpoint(breakpoints_.begin()->first);
+    // The CPU may be running: its thread removes the hooks (on_block stops it for that).
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!breakpoints_.empty()) {
+        breakpoints_.clear();
+        changed_ = true;
+    }
     attached_ = false;
     single_step_ = false;
     go_ = true;

@@ -4,7 +4,11 @@
 // A debugger's hold on the emulated CPU: the CPU's thread stops here for it (a breakpoint, a
 // step, an interrupt, a fault, the program's exit) and waits until it lets go; meanwhile the
 // debugger's thread reads and writes registers and memory. Breakpoints are Unicorn code hooks
-// on their address, so the flash holds the image unchanged. An interrupt takes effect where the
+// on their address, so the flash holds the image unchanged; the debugger's thread only keeps
+// the set it wants, and the CPU's thread, the one that runs the translated code, adds and
+// removes the hooks, outside Unicorn's run and all at once (one retranslation for any number
+// of them: each costs Unicorn 2.0.1 milliseconds, and a full flush of its code cache touches
+// a gigabyte of memory). An interrupt takes effect where the
 // next translated block starts: a stop asked from another thread lands after whichever memory
 // access the CPU is making, and Unicorn 2.0.1 then gives the block's first address as the PC,
 // so resuming there would run the block's first instructions twice. Even from the block hook
@@ -19,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "sim/Board.h"
@@ -36,9 +41,13 @@ public:
     // an exit is only told, the program is gone. Nothing without a debugger.
     void stop(StopReason reason);
     // After a slice that ended without a halt: the stop a breakpoint, the step (`stepped`) or
-    // an interrupt asks for.
+    // an interrupt asks for; the breakpoints a debugger changed while the CPU ran (it left).
     void after_slice(bool stepped);
-    bool single_stepping();
+    // Before each slice: true when it is to be one instruction, a debugger's step. A hook of
+    // the hold's own stops the CPU after it: Unicorn's instruction count would, but Unicorn
+    // 2.0.1 flushes all its translated code (touching a gigabyte of memory) each time a run
+    // without a count follows one with.
+    bool begin_slice();
     // Unicorn's block hook: an interrupt stops the CPU where a translated block starts.
     static void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* hold);
 
@@ -59,7 +68,13 @@ public:
 
 private:
     static void on_breakpoint(uc_engine*, uint64_t address, uint32_t, void* hold);
+    static void on_step(uc_engine* uc, uint64_t, uint32_t, void* hold);
+    // Drops the code Unicorn has translated, so that hooks added or removed since apply.
+    void retranslate();
     void hit_breakpoint(uint32_t address);
+    // On the CPU's thread, outside Unicorn's run: hooks for the breakpoints wanted and none
+    // for the others; translated code dropped if anything changed.
+    void apply_changes();
     uint32_t pc();
 
     uc_engine* uc_;
@@ -75,8 +90,16 @@ private:
     bool go_ = false;
     bool single_step_ = false;
 
-    // Set while the CPU is stopped, read while it runs.
-    std::map<uint32_t, uc_hook> breakpoints_;
+    // The breakpoints the debugger wants, and whether they or the code changed since the CPU's
+    // thread last applied them. `changed_` is also read without the lock, as a hint.
+    std::set<uint32_t> breakpoints_;
+    std::atomic<bool> changed_{false};
+    bool code_written_ = false;
+
+    // The CPU's thread only.
+    std::map<uint32_t, uc_hook> hooks_;
+    uc_hook step_hook_ = 0;  // while stepping
+    bool step_begun_ = false;  // the step's instruction has been reached
     bool breakpoint_hit_ = false;
     uint32_t resumed_at_ = 0;  // a breakpoint here is passed once: the CPU resumes on top of it
     bool passing_breakpoint_ = false;

@@ -487,16 +487,9 @@ void Emulator::run() {
     uc_reg_write(cpu.uc, UC_ARM_REG_SP, &cpu.initial_sp);
     uc_reg_write(cpu.uc, UC_ARM_REG_PC, &cpu.reset_vector);
     bool running = !cpu.board.halted();
-    bool stepping = false;
     while (running) {
-        const bool step = cpu.debug && cpu.debug->single_stepping();
-        if (step != stepping) {
-            // Unicorn counts a step's instruction with a hook that only code translated
-            // afterwards calls: translate afresh when stepping starts, and again when it ends.
-            uc_ctl_flush_tlb(cpu.uc);
-            stepping = step;
-        }
-        const uc_err error = uc_emu_start(cpu.uc, cpu.pc() | 1, kNoStopAddress, 0, step ? 1 : 0);
+        const bool step = cpu.debug && cpu.debug->begin_slice();
+        const uc_err error = uc_emu_start(cpu.uc, cpu.pc() | 1, kNoStopAddress, 0, 0);
         running = cpu.finish_slice(error);
         if (running && cpu.debug) {
             cpu.debug->after_slice(step);

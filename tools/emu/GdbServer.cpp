@@ -8,44 +8,38 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "tools/emu/GdbCommands.h"
 #include "tools/emu/gdb_packet.h"
 
 namespace emu {
 namespace {
 
-// The description gdb needs to treat the target as an ARMv7-M core: r0-r12, sp, lr, pc and
-// xPSR, numbered 0 to 16 in the order of the 'g' packet.
-const std::string kTargetXml = [] {
-    std::string xml =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE target SYSTEM \"gdb-target.dtd\">\n<target version=\"1.0\">\n"
-        "<architecture>arm</architecture>\n<feature name=\"org.gnu.gdb.arm.m-profile\">\n";
-    for (int i = 0; i <= 12; ++i) xml += "<reg name=\"r" + std::to_string(i) + "\" bitsize=\"32\"/>\n";
-    xml +=
-        "<reg name=\"sp\" bitsize=\"32\" type=\"data_ptr\"/>\n<reg name=\"lr\" bitsize=\"32\"/>\n"
-        "<reg name=\"pc\" bitsize=\"32\" type=\"code_ptr\"/>\n<reg name=\"xpsr\" bitsize=\"32\"/>\n"
-        "</feature>\n</target>\n";
-    return xml;
-}();
-
-constexpr std::size_t kLargestRead = 2048;  // bytes: the hex of it fits the packet size below
-constexpr const char* kSupported = "PacketSize=1000;qXfer:features:read+";
 // How long the CPU waits for an exit to reach the debugger before the board ends.
 constexpr auto kExitReportWait = std::chrono::seconds(2);
+// What a second debugger is told before its connection closes: gdb shows an "E." reply's text.
+const std::string kBusy = "+" + gdb::frame("E.kestrevane-emu: another debugger is connected; only one at a time");
+// A refused connection is read for this long (or until it closes), so that closing it does
+// not reset it before the debugger has read why; at most this many at once.
+constexpr auto kRefusedLinger = std::chrono::seconds(2);
+constexpr std::size_t kMostRefused = 8;
 
-std::string stop_reply(StopReason reason) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%02x", reason.kind == StopReason::kExited ? 'W' : 'S', reason.code & 0xFF);
-    return text;
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds for poll() until `when`, at least 0.
+int milliseconds_until(Clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left) + 1;
 }
 
 bool send_all(int fd, const std::string& bytes) {
@@ -59,22 +53,11 @@ bool send_all(int fd, const std::string& bytes) {
     return true;
 }
 
-// "ADDR,LENGTH" of the memory and breakpoint packets.
-bool address_and_length(const std::string& text, uint32_t& address, uint32_t& length) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    const auto a = gdb::parse_number(text.substr(0, comma));
-    const auto l = gdb::parse_number(text.substr(comma + 1));
-    if (!a || !l) return false;
-    address = *a;
-    length = *l;
-    return true;
-}
-
 }  // namespace
 
 struct GdbServer::Impl {
     DebugTarget& target;
+    const std::chrono::milliseconds first_packet_wait;
     int listener = -1;
     int quit = -1;     // eventfd: the server is going away
     int stopped = -1;  // eventfd: the CPU has stopped (the reasons wait in `stops`)
@@ -87,14 +70,16 @@ struct GdbServer::Impl {
     bool connected = false;
     bool exit_reported = false;
 
-    // The session's state, on the server's thread only.
+    // The server's thread only.
     int client = -1;
-    bool running = false;
-    bool attaching = false;  // the stop that the connection asked for has not come yet
-    StopReason last_stop{StopReason::kSignal, kSignalTrap};
+    struct Refused {
+        int fd;
+        Clock::time_point closes_at;
+    };
+    std::vector<Refused> refused;
 
-    Impl(DebugTarget& t, uint16_t port) : target(t) {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Impl(DebugTarget& t, uint16_t port, std::chrono::milliseconds wait) : target(t), first_packet_wait(wait) {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (listener < 0) throw std::system_error(errno, std::generic_category(), "gdb server: socket");
         const int yes = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -103,7 +88,7 @@ struct GdbServer::Impl {
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from another machine
         if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener, 1) != 0) {
+            listen(listener, 4) != 0) {
             const int error = errno;
             close(listener);
             throw std::system_error(error, std::generic_category(),
@@ -143,13 +128,23 @@ struct GdbServer::Impl {
         }
     }
 
+    // A connection; -1 when none is waiting (or it went before it was taken).
+    int take_connection() {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // Out of descriptors: the connection stays queued; try again a little later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return fd;
+    }
+
     void serve() {
         for (;;) {
             pollfd fds[] = {{listener, POLLIN, 0}, {quit, POLLIN, 0}};
             if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
             if (fds[1].revents) return;
             if (!(fds[0].revents & POLLIN)) continue;
-            client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            client = take_connection();
             if (client < 0) continue;
             const int yes = 1;
             setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -169,6 +164,34 @@ struct GdbServer::Impl {
         target.detach();
         close(client);
         client = -1;
+        for (const Refused& other : refused) close(other.fd);
+        refused.clear();
+    }
+
+    // A connection while one debugger is served: told so, and closed soon.
+    void refuse_another() {
+        const int fd = take_connection();
+        if (fd < 0) return;
+        // A few bytes into an empty socket buffer: the send does not wait.
+        (void)send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (refused.size() == kMostRefused) {
+            close(fd);
+            return;
+        }
+        refused.push_back({fd, Clock::now() + kRefusedLinger});
+    }
+
+    // What the refused connections sent is dropped; they close when they are done or due.
+    void drain_refused(const pollfd* fds) {
+        for (std::size_t i = refused.size(); i-- > 0;) {
+            char dropped[512];
+            const bool readable = fds[i].revents != 0;
+            if ((readable && recv(refused[i].fd, dropped, sizeof dropped, MSG_DONTWAIT) <= 0) ||
+                Clock::now() >= refused[i].closes_at) {
+                close(refused[i].fd);
+                refused.erase(refused.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
     }
 
     // One debugger's connection; false when the server is going away.
@@ -178,24 +201,38 @@ struct GdbServer::Impl {
             connected = true;
             exit_reported = false;
         }
+        GdbCommands commands(target);
         target.attach();
         target.interrupt(kSignalTrap);
-        running = true;
-        attaching = true;
+        commands.attached();
         gdb::PacketReader reader;
+        // A connection that has not sent a whole packet by then is no debugger (or a stuck
+        // one): it would keep every other debugger out.
+        const auto first_packet_by = Clock::now() + first_packet_wait;
+        bool heard = false;
+        std::vector<pollfd> fds;
         for (;;) {
+            if (!heard && Clock::now() >= first_packet_by) return true;
             // The debugger's packets wait until the CPU has stopped for it.
-            const short client_events = attaching ? 0 : POLLIN;
-            pollfd fds[] = {{client, client_events, 0}, {quit, POLLIN, 0}, {stopped, POLLIN, 0}};
-            if (poll(fds, 3, -1) < 0) {
+            const short client_events = commands.attaching() ? 0 : POLLIN;
+            fds = {{client, client_events, 0}, {quit, POLLIN, 0}, {stopped, POLLIN, 0}, {listener, POLLIN, 0}};
+            int timeout = heard ? -1 : milliseconds_until(first_packet_by);
+            for (const Refused& other : refused) {
+                fds.push_back({other.fd, POLLIN, 0});
+                const int until = milliseconds_until(other.closes_at);
+                timeout = timeout < 0 ? until : std::min(timeout, until);
+            }
+            if (poll(fds.data(), fds.size(), timeout) < 0) {
                 if (errno == EINTR) continue;
                 return true;
             }
             if (fds[1].revents) return false;
+            drain_refused(&fds[4]);
+            if (fds[3].revents) refuse_another();
             if (fds[2].revents) {
                 uint64_t count = 0;
                 (void)!read(stopped, &count, sizeof count);
-                if (!report_stops()) return true;
+                if (!report_stops(commands)) return true;
             }
             if (fds[0].revents) {
                 char chunk[4096];
@@ -203,24 +240,23 @@ struct GdbServer::Impl {
                 if (got <= 0) return true;
                 reader.feed(chunk, static_cast<std::size_t>(got));
                 while (auto item = reader.next()) {
-                    if (!take(*item)) return true;
+                    heard = heard || item->kind == gdb::PacketReader::Item::kPacket;
+                    const GdbCommands::Outcome outcome = commands.take(*item);
+                    if (!send_all(client, outcome.reply) || !outcome.goes_on) return true;
                 }
             }
         }
     }
 
     // The CPU's stops: the first one while gdb waits for it becomes the stop reply.
-    bool report_stops() {
+    bool report_stops(GdbCommands& commands) {
         std::deque<StopReason> taken;
         {
             std::lock_guard<std::mutex> lock(mutex);
             taken.swap(stops);
         }
         for (const StopReason& reason : taken) {
-            last_stop = reason;
-            const bool sent = !running || attaching || send_all(client, gdb::frame(stop_reply(reason)));
-            running = false;
-            attaching = false;
+            const bool sent = send_all(client, commands.stopped(reason));
             if (reason.kind == StopReason::kExited) {
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -232,139 +268,10 @@ struct GdbServer::Impl {
         }
         return true;
     }
-
-    // One item from the debugger; false when the session ends.
-    bool take(const gdb::PacketReader::Item& item) {
-        switch (item.kind) {
-        case gdb::PacketReader::Item::kInterrupt:
-            if (running) target.interrupt(kSignalInterrupt);
-            return true;
-        case gdb::PacketReader::Item::kBadPacket: return send_all(client, "-");
-        case gdb::PacketReader::Item::kPacket: break;
-        }
-        if (!send_all(client, "+")) return false;
-        const std::string& packet = item.payload;
-        if (packet.empty()) return send_all(client, gdb::frame(""));
-        if (packet == "D" || packet.rfind("D;", 0) == 0) {
-            send_all(client, gdb::frame("OK"));
-            return false;  // the session's end detaches
-        }
-        if (packet == "k" || packet.rfind("vKill", 0) == 0) {
-            target.end();
-            return false;
-        }
-        if ((packet[0] == 'c' || packet[0] == 's') && !running) {
-            if (packet.size() > 1) {
-                const auto at = gdb::parse_number(packet.substr(1));
-                if (!at) return send_all(client, gdb::frame("E01"));
-                target.write_register(15, *at);
-            }
-            running = true;
-            target.resume(packet[0] == 's');
-            return true;  // the stop reply comes when the CPU stops
-        }
-        return send_all(client, gdb::frame(answer(packet)));
-    }
-
-    std::string answer(const std::string& packet) {
-        if (packet == "?") return stop_reply(last_stop);
-        if (packet.rfind("qSupported", 0) == 0) return kSupported;
-        if (packet.rfind("qXfer:features:read:target.xml:", 0) == 0) {
-            return features(packet.substr(std::string("qXfer:features:read:target.xml:").size()));
-        }
-        if (packet.rfind("qXfer:", 0) == 0) return "E00";
-        if (packet == "qAttached") return "1";
-        if (packet == "qC") return "QC1";
-        if (packet == "qfThreadInfo") return "m1";
-        if (packet == "qsThreadInfo") return "l";
-        if (packet[0] == 'H' || packet[0] == 'T') return "OK";  // the one thread
-        // Everything below needs a stopped CPU.
-        const bool holds_cpu = !running && target.stopped();
-        switch (packet[0]) {
-        case 'g': return holds_cpu ? all_registers() : "E01";
-        case 'G': return holds_cpu ? write_all_registers(packet.substr(1)) : "E01";
-        case 'p': return holds_cpu ? one_register(packet.substr(1)) : "E01";
-        case 'P': return holds_cpu ? write_one_register(packet.substr(1)) : "E01";
-        case 'm': return holds_cpu ? read_memory(packet.substr(1)) : "E01";
-        case 'M': return holds_cpu ? write_memory(packet.substr(1)) : "E01";
-        case 'Z':
-        case 'z': return holds_cpu ? breakpoint(packet) : "E01";
-        default: return "";  // not supported: gdb falls back on what is
-        }
-    }
-
-    static std::string features(const std::string& range) {
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        if (!address_and_length(range, offset, length)) return "E01";
-        if (offset >= kTargetXml.size()) return "l";
-        const std::string part = kTargetXml.substr(offset, length);
-        return (offset + part.size() < kTargetXml.size() ? "m" : "l") + gdb::escape_binary(part);
-    }
-
-    std::string all_registers() {
-        std::string text;
-        for (int n = 0; n < kDebugRegisters; ++n) text += gdb::register_hex(target.read_register(n));
-        return text;
-    }
-
-    std::string write_all_registers(const std::string& hex) {
-        if (hex.size() != 8u * kDebugRegisters) return "E01";
-        for (int n = 0; n < kDebugRegisters; ++n) {
-            const auto value = gdb::register_from_hex(hex.substr(8u * n, 8));
-            if (!value) return "E01";
-            target.write_register(n, *value);
-        }
-        return "OK";
-    }
-
-    std::string one_register(const std::string& number) {
-        const auto n = gdb::parse_number(number);
-        if (!n || *n >= static_cast<uint32_t>(kDebugRegisters)) return "E01";
-        return gdb::register_hex(target.read_register(static_cast<int>(*n)));
-    }
-
-    std::string write_one_register(const std::string& assignment) {
-        const std::size_t equals = assignment.find('=');
-        if (equals == std::string::npos) return "E01";
-        const auto n = gdb::parse_number(assignment.substr(0, equals));
-        const auto value = gdb::register_from_hex(assignment.substr(equals + 1));
-        if (!n || !value || *n >= static_cast<uint32_t>(kDebugRegisters)) return "E01";
-        target.write_register(static_cast<int>(*n), *value);
-        return "OK";
-    }
-
-    std::string read_memory(const std::string& range) {
-        uint32_t address = 0;
-        uint32_t length = 0;
-        if (!address_and_length(range, address, length)) return "E01";
-        std::vector<uint8_t> bytes(std::min<std::size_t>(length, kLargestRead));
-        if (!target.read_memory(address, bytes)) return "E14";  // EFAULT: nothing answers there
-        return gdb::to_hex(bytes);
-    }
-
-    std::string write_memory(const std::string& packet) {
-        const std::size_t colon = packet.find(':');
-        uint32_t address = 0;
-        uint32_t length = 0;
-        if (colon == std::string::npos || !address_and_length(packet.substr(0, colon), address, length)) return "E01";
-        const auto bytes = gdb::from_hex(packet.substr(colon + 1));
-        if (!bytes || bytes->size() != length) return "E01";
-        return target.write_memory(address, *bytes) ? "OK" : "E14";
-    }
-
-    std::string breakpoint(const std::string& packet) {
-        if (packet.size() < 3 || packet[1] != '0' || packet[2] != ',') return "";  // software ones only
-        const std::string rest = packet.substr(3);
-        uint32_t address = 0;
-        uint32_t kind = 0;
-        if (!address_and_length(rest.substr(0, rest.find(';')), address, kind)) return "E01";
-        const bool done = packet[0] == 'Z' ? target.set_breakpoint(address) : target.clear_breakpoint(address);
-        return done ? "OK" : "E01";
-    }
 };
 
-GdbServer::GdbServer(DebugTarget& target, uint16_t port) : impl_(std::make_unique<Impl>(target, port)) {}
+GdbServer::GdbServer(DebugTarget& target, uint16_t port, std::chrono::milliseconds first_packet_wait)
+    : impl_(std::make_unique<Impl>(target, port, first_packet_wait)) {}
 
 GdbServer::~GdbServer() = default;
 

@@ -7,7 +7,13 @@
 // the ARMv7-M profile's target description, reads and writes memory (peripherals through the
 // board model), sets software breakpoints, steps, continues, interrupts with Ctrl-C, and is
 // told when the program exits. Detaching lets the CPU go on; "kill" halts the board.
+//
+// Any program on this machine can connect, a web page's request too: a connection whose first
+// byte no debugger sends (an HTTP request's) is closed unread, so is one whose packet outgrows
+// the size the server advertises; a second debugger is told that one is connected; and one
+// that sends no packet in its first seconds is closed, so it cannot keep the others out.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -17,8 +23,11 @@ namespace emu {
 
 class GdbServer {
 public:
-    // Listens on 127.0.0.1:`port`, 0 for a free one; std::system_error when it cannot.
-    GdbServer(DebugTarget& target, uint16_t port);
+    static constexpr std::chrono::milliseconds kFirstPacketWait{5000};
+
+    // Listens on 127.0.0.1:`port`, 0 for a free one; std::system_error when it cannot. A
+    // connection gets `first_packet_wait` to send its first packet.
+    GdbServer(DebugTarget& target, uint16_t port, std::chrono::milliseconds first_packet_wait = kFirstPacketWait);
     ~GdbServer();
     GdbServer(const GdbServer&) = delete;
     GdbServer& operator=(const GdbServer&) = delete;

@@ -40,11 +40,22 @@ std::string escape_binary(const std::string& bytes) {
 }
 
 void PacketReader::feed(const char* data, std::size_t length) {
+    if (foreign_) return;
+    if (!started_ && length > 0) {
+        started_ = true;
+        const char first = data[0];
+        foreign_ = first != '+' && first != '-' && first != '$' && first != kInterrupt;
+        if (foreign_) return;
+    }
     buffer_.append(data, length);
 }
 
 std::optional<PacketReader::Item> PacketReader::next() {
     for (;;) {
+        if (foreign_) {
+            buffer_.clear();
+            return Item{Item::kForeign, {}};
+        }
         if (buffer_.empty()) return std::nullopt;
         const char first = buffer_[0];
         if (first == kInterrupt) {
@@ -55,7 +66,10 @@ std::optional<PacketReader::Item> PacketReader::next() {
             buffer_.erase(0, 1);  // '+', '-' or noise between packets
             continue;
         }
+        // '$', the payload, '#' and two digits.
         const std::size_t hash = buffer_.find('#');
+        foreign_ = (hash == std::string::npos ? buffer_.size() - 1 : hash - 1) > kPacketSize;
+        if (foreign_) continue;
         if (hash == std::string::npos || buffer_.size() < hash + 3) return std::nullopt;
         std::string payload = buffer_.substr(1, hash - 1);
         const int high = hex_digit(buffer_[hash + 1]);

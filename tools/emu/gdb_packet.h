@@ -14,6 +14,8 @@
 namespace emu::gdb {
 
 constexpr char kInterrupt = '\x03';
+// The longest payload the server takes, as it advertises (qSupported's PacketSize).
+constexpr std::size_t kPacketSize = 4096;
 
 // "$payload#cc" for `payload`.
 std::string frame(const std::string& payload);
@@ -24,7 +26,10 @@ std::string escape_binary(const std::string& bytes);
 class PacketReader {
 public:
     struct Item {
-        enum Kind { kPacket, kBadPacket, kInterrupt } kind;
+        // kForeign: bytes no debugger sends; a connection that starts with anything but '+',
+        // '-', '$' or 0x03 (an HTTP request, say) or a payload longer than kPacketSize. It
+        // comes once and for good: nothing after it is read.
+        enum Kind { kPacket, kBadPacket, kInterrupt, kForeign } kind;
         std::string payload;  // for kPacket
     };
 
@@ -33,7 +38,9 @@ public:
     std::optional<Item> next();
 
 private:
-    std::string buffer_;
+    std::string buffer_;  // never more than one packet's worth
+    bool started_ = false;
+    bool foreign_ = false;
 };
 
 // Hex of `bytes` in order, two lower-case digits each.

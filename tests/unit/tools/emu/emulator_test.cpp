@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -256,6 +258,77 @@ TEST_F(EmulatorTest, InterruptsStopTheCpuBetweenInstructionsSoResumingRepeatsNon
         ASSERT_EQ(target.read_register(0), target.read_register(2)) << "round " << round;
         target.resume(false);
     }
+    target.detach();
+    board_.halt(0, "stopped from outside");
+    cpu.join();
+}
+
+// The process's resident memory in MiB.
+long resident_mib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+// movs r0, #0; loop: adds r0, #1; b loop
+const std::vector<uint16_t> kCountingLoop = {0x2000, 0x3001, 0xE7FD};
+
+TEST_F(EmulatorTest, ADebuggerLeavesWhileTheCpuRunsOverItsBreakpoints) {
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    Stops stops;
+    target.on_stop([&](emu::StopReason reason) { stops(reason); });
+    ASSERT_EQ(emulator.load(image_with_code(kCountingLoop)), "");
+    std::thread cpu([&] { emulator.run(); });
+    for (int session = 0; session < 20; ++session) {
+        target.attach();
+        target.interrupt(emu::kSignalTrap);
+        ASSERT_EQ(stops.next(), emu::kSignalTrap) << "session " << session;
+        for (uint32_t at = 0x100; at < 0x140; at += 2) ASSERT_TRUE(target.set_breakpoint(at));
+        ASSERT_TRUE(target.set_breakpoint(0x24));
+        target.resume(false);
+        ASSERT_EQ(stops.next(), emu::kSignalTrap);
+        ASSERT_EQ(target.read_register(15), 0x24u);
+        target.resume(false);
+        target.detach();  // while the CPU runs through the breakpoint's code
+    }
+    // The breakpoints left with the debuggers: the next one stops only when it asks.
+    target.attach();
+    target.interrupt(emu::kSignalInterrupt);
+    EXPECT_EQ(stops.next(), emu::kSignalInterrupt);
+    target.resume(false);
+    target.interrupt(emu::kSignalInterrupt);
+    EXPECT_EQ(stops.next(), emu::kSignalInterrupt) << "no breakpoint stop came first";
+    target.detach();
+    board_.halt(0, "stopped from outside");
+    cpu.join();
+}
+
+TEST_F(EmulatorTest, ThousandsOfBreakpointsAndASingleStepKeepTheMemoryOfFew) {
+    emu::Emulator emulator(board_);
+    emu::DebugTarget& target = emulator.attach_debugger();
+    Stops stops;
+    target.on_stop([&](emu::StopReason reason) { stops(reason); });
+    ASSERT_EQ(emulator.load(image_with_code(kCountingLoop)), "");
+    std::thread cpu([&] { emulator.run(); });
+    target.attach();
+    target.interrupt(emu::kSignalTrap);
+    ASSERT_EQ(stops.next(), emu::kSignalTrap);
+    const long before = resident_mib();
+    for (uint32_t at = 0x1000; at < 0x1000 + 2 * 5000; at += 2) ASSERT_TRUE(target.set_breakpoint(at));
+    ASSERT_TRUE(target.set_breakpoint(0x22));
+    target.resume(true);
+    ASSERT_EQ(stops.next(), emu::kSignalTrap);
+    target.resume(false);
+    ASSERT_EQ(stops.next(), emu::kSignalTrap);
+    EXPECT_EQ(target.read_register(15), 0x22u);
+    for (uint32_t at = 0x1000; at < 0x1000 + 2 * 5000; at += 2) ASSERT_TRUE(target.clear_breakpoint(at));
+    target.resume(true);
+    ASSERT_EQ(stops.next(), emu::kSignalTrap);
+    // Unicorn 2.0.1's full flush of translated code touches its whole gigabyte cache.
+    EXPECT_LT(resident_mib() - before, 256) << "MiB more than with no breakpoint";
     target.detach();
     board_.halt(0, "stopped from outside");
     cpu.join();

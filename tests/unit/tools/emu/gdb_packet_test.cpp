@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrevane::testing {
 namespace {
 
@@ -36,6 +38,38 @@ TEST(GdbPacket, ReaderTellsPacketsAcknowledgementsBadChecksumsAndInterruptsApart
     EXPECT_EQ(items[3].kind, PacketReader::Item::kInterrupt);
     EXPECT_EQ(items[4].kind, PacketReader::Item::kPacket);
     EXPECT_EQ(items[4].payload, "M0,1:aa");
+}
+
+TEST(GdbPacket, ReaderRefusesWhatNoDebuggerSends) {
+    const std::string longest(emu::gdb::kPacketSize, 'a');
+    const struct {
+        const char* name;
+        std::string stream;
+        std::vector<PacketReader::Item::Kind> items;
+    } cases[] = {
+        {"an HTTP request, its body a packet", "POST / HTTP/1.1\r\n\r\n$k#6b", {PacketReader::Item::kForeign}},
+        {"a noise byte first", "x$?#3f", {PacketReader::Item::kForeign}},
+        {"each start a debugger makes", "+$?#3f", {PacketReader::Item::kPacket}},
+        {"", "-$?#3f", {PacketReader::Item::kPacket}},
+        {"", "\x03$?#3f", {PacketReader::Item::kInterrupt, PacketReader::Item::kPacket}},
+        {"the longest payload", emu::gdb::frame(longest), {PacketReader::Item::kPacket}},
+        {"one byte longer, complete", emu::gdb::frame(longest + "a"), {PacketReader::Item::kForeign}},
+        {"one byte longer, no end in sight", "$" + longest + "a", {PacketReader::Item::kForeign}},
+        {"a good packet, then too long a one", "$?#3f$" + longest + "aa", {PacketReader::Item::kPacket, PacketReader::Item::kForeign}},
+    };
+    for (const auto& c : cases) {
+        PacketReader reader;
+        std::vector<PacketReader::Item::Kind> items;
+        // In socket-sized chunks, and the reader asked after each, as the server does.
+        for (std::size_t at = 0; at < c.stream.size(); at += 4096) {
+            reader.feed(c.stream.data() + at, std::min<std::size_t>(4096, c.stream.size() - at));
+            while (auto item = reader.next()) {
+                items.push_back(item->kind);
+                if (item->kind == PacketReader::Item::kForeign) break;
+            }
+        }
+        EXPECT_EQ(items, c.items) << c.name;
+    }
 }
 
 TEST(GdbPacket, HexFormsOfBytesRegistersAndNumbers) {

@@ -78,17 +78,41 @@ private:
     bool stopped_ = false;
 };
 
+// A connection to 127.0.0.1:`port`; -1 when refused.
+int connect_to(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything `fd` receives until the other end closes it; "(open)" after it if it stays open
+// longer than a hang guard.
+std::string until_closed(int fd) {
+    std::string got;
+    for (;;) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 30000) != 1) return got + "(open)";
+        char chunk[4096];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return got;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 class GdbServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int n = 0; n < emu::kDebugRegisters; ++n) cpu.registers[n] = 0x01010101u * static_cast<uint32_t>(n);
         cpu.memory = {{0x10000000, 0xDE}, {0x10000001, 0xAD}};
-        client = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(server.port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        client = connect_to(server.port());
+        ASSERT_GE(client, 0);
     }
     void TearDown() override { close(client); }
 
@@ -204,6 +228,72 @@ TEST_F(GdbServerTest, AnExitIsTheStopReplyOfARunningCpu) {
     EXPECT_EQ(next(), "+");
     cpu.stop({emu::StopReason::kExited, 1});
     EXPECT_EQ(next(), "W01");
+}
+
+}  // namespace
+}  // namespace kestrevane::testing
+
+namespace kestrevane::testing {
+namespace {
+
+// What came to this server from web pages and other programs that are no debugger.
+TEST_F(GdbServerTest, AConnectionThatIsNoDebuggersIsClosedUnobeyed) {
+    const std::string body = emu::gdb::frame("M10000000,1:00") + emu::gdb::frame("k");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a web page's POST (fetch, no-cors), packets in its body",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://elsewhere.example\r\nContent-Type: text/plain\r\n"
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+        {"a GET", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"a '$' and more than a packet's size without '#'", "$" + std::string(3 * emu::gdb::kPacketSize, 'M')},
+        {"a packet one byte longer than advertised", emu::gdb::frame(std::string(emu::gdb::kPacketSize + 1, 'g'))},
+    };
+    shutdown(client, SHUT_WR);  // the fixture's debugger leaves first
+    until_closed(client);
+    for (const auto& c : cases) {
+        const int fd = connect_to(server.port());
+        ASSERT_GE(fd, 0);
+        // A refused packet may leave bytes unread: the close may then come as a reset.
+        (void)send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(until_closed(fd), "") << c.name << ": closed unanswered";
+        close(fd);
+    }
+    EXPECT_FALSE(cpu.ended);
+    EXPECT_EQ(cpu.memory[0x10000000], 0xDE);
+    close(client);
+    client = connect_to(server.port());
+    EXPECT_EQ(ask("?"), "S05") << "a debugger still gets in";
+}
+
+TEST_F(GdbServerTest, OneDebuggerAtATimeTheSecondToldSo) {
+    ASSERT_EQ(ask("?"), "S05");
+    const int second = connect_to(server.port());
+    ASSERT_GE(second, 0);
+    const std::string hello = "+" + emu::gdb::frame("qSupported:multiprocess+");
+    ASSERT_EQ(send(second, hello.data(), hello.size(), 0), static_cast<ssize_t>(hello.size()));
+    shutdown(second, SHUT_WR);  // as gdb closes once it has read the refusal
+    EXPECT_EQ(until_closed(second),
+              "+" + emu::gdb::frame("E.kestrevane-emu: another debugger is connected; only one at a time"));
+    close(second);
+    EXPECT_EQ(ask("m10000000,2"), "dead") << "the first goes on";
+}
+
+TEST(GdbServerWait, AConnectionSilentAtFirstIsClosedAndTheNextGetsIn) {
+    StandInCpu cpu;
+    emu::GdbServer server{cpu, 0, std::chrono::milliseconds(100)};
+    const int silent = connect_to(server.port());
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(until_closed(silent), "") << "closed unanswered";
+    close(silent);
+    const int next = connect_to(server.port());
+    ASSERT_GE(next, 0);
+    const std::string question = emu::gdb::frame("?");
+    ASSERT_EQ(send(next, question.data(), question.size(), 0), static_cast<ssize_t>(question.size()));
+    shutdown(next, SHUT_WR);
+    EXPECT_EQ(until_closed(next), "+" + emu::gdb::frame("S05"));
+    close(next);
 }
 
 }  // namespace
