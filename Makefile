@@ -71,7 +71,7 @@ test: build fuzz-build
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
 	      -DKV_FUZZ=ON -DKV_BIN_DIR=$(FUZZ)/bin >/dev/null
-	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs fuzz_client_framing
+	$(call CMAKE_BUILD,$(FUZZ)) --target fuzz_rpc_lines fuzz_codecs fuzz_client_framing fuzz_gdb_packets fuzz_gdb_session
 
 # Then the grown corpus of command lines through both engines, compared line by line.
 fuzz: fuzz-build build

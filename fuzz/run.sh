@@ -33,4 +33,6 @@ run_target() {  # name, longest input
 run_target rpc_lines 4096
 run_target codecs 255
 run_target client_framing 4096
+run_target gdb_packets 16384
+run_target gdb_session 256
 exit $status
