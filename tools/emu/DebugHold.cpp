@@ -30,19 +30,29 @@ void DebugHold::stop(StopReason reason) {
     std::unique_lock<std::mutex> lock(mutex_);
     interrupt_signal_ = 0;
     if (!attached_ || !stop_sink_) return;
+    const unsigned session = sessions_;  // the debugger this stop is for
     stopped_ = true;
     go_ = false;
-    const auto sink = stop_sink_;
     lock.unlock();
     // What the firmware sent before the stop goes out now, not when it next runs.
     board_.flush_console();
+    lock.lock();
+    if (sessions_ != session) {
+        stopped_ = false;  // that debugger has left meanwhile
+        return;
+    }
+    const auto sink = stop_sink_;
+    in_sink_ = true;
+    lock.unlock();
     sink(reason);
     lock.lock();
+    in_sink_ = false;
+    sink_left_.notify_all();
     if (reason.kind == StopReason::kExited) {
         stopped_ = false;
         return;
     }
-    resumed_.wait(lock, [&] { return go_ || !attached_; });
+    resumed_.wait(lock, [&] { return go_ || sessions_ != session; });
     stopped_ = false;
     go_ = false;
     resumed_at_ = pc();
@@ -255,7 +265,8 @@ bool DebugHold::clear_breakpoint(uint32_t address) {
 
 void DebugHold::detach() {
     // The CPU may be running: its thread removes the hooks (on_block stops it for that).
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++sessions_;
     if (!breakpoints_.empty()) {
         breakpoints_.clear();
         changed_ = true;
@@ -264,6 +275,9 @@ void DebugHold::detach() {
     single_step_ = false;
     go_ = true;
     resumed_.notify_all();
+    // A stop the CPU is telling the sink about is for the debugger that leaves: once the
+    // sink returns, none is.
+    sink_left_.wait(lock, [&] { return !in_sink_; });
 }
 
 void DebugHold::end() {

@@ -86,6 +86,9 @@ private:
     std::function<void(StopReason)> stop_sink_;
     std::atomic<int> interrupt_signal_{0};  // non-zero: stop at the next chance with this signal
     bool attached_ = false;                 // a debugger is connected
+    unsigned sessions_ = 0;                 // debuggers that have left
+    bool in_sink_ = false;                  // the CPU's thread is telling the sink of a stop
+    std::condition_variable sink_left_;
     bool stopped_ = false;
     bool go_ = false;
     bool single_step_ = false;

@@ -46,7 +46,8 @@ public:
     virtual bool write_memory(uint32_t address, const std::vector<uint8_t>& bytes) = 0;
     virtual bool set_breakpoint(uint32_t address) = 0;
     virtual bool clear_breakpoint(uint32_t address) = 0;
-    // The debugger is gone: breakpoints leave, a stopped CPU goes on and stops no more.
+    // The debugger is gone: breakpoints leave, a stopped CPU goes on and stops no more; no
+    // stop is told to the sink once this returns.
     virtual void detach() = 0;
     // The debugger ends the program ("kill"): the board halts.
     virtual void end() = 0;

@@ -158,10 +158,16 @@ struct GdbServer::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             connected = false;
-            stops.clear();
         }
         exit_sent.notify_all();
         target.detach();
+        // No stop of this session comes after the detach: none reaches the next one.
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stops.clear();
+        }
+        uint64_t count = 0;
+        (void)!read(stopped, &count, sizeof count);
         close(client);
         client = -1;
         for (const Refused& other : refused) close(other.fd);
