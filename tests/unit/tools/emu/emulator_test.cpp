@@ -181,6 +181,11 @@ public:
         reasons_.erase(reasons_.begin());
         return reason.code;
     }
+    // Drops the stops not yet taken: those of a debugger that has left.
+    void forget() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reasons_.clear();
+    }
 
 private:
     std::mutex mutex_;
@@ -293,6 +298,7 @@ TEST_F(EmulatorTest, ADebuggerLeavesWhileTheCpuRunsOverItsBreakpoints) {
         ASSERT_EQ(target.read_register(15), 0x24u);
         target.resume(false);
         target.detach();  // while the CPU runs through the breakpoint's code
+        stops.forget();   // it may have met it again first; none comes after the detach
     }
     // The breakpoints left with the debuggers: the next one stops only when it asks.
     target.attach();
