@@ -63,6 +63,7 @@ void Board::configure(BoardOptions options) {
 
 const char* Board::Model::access_register(bool write, uint32_t address, unsigned size, uint32_t& value,
                                           Peripheral*& block) {
+    waiting_on = nullptr;  // any access ends a wait for input; the next idle poll starts one
     if (!valid_access(address, size)) return "unaligned";
     const BlockTable::Block* found = blocks.at(address);
     if (found == nullptr) return "no register";
@@ -106,6 +107,12 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         if (const char* refused = m.access_register(false, address, size, value, block)) {
             m.fault("read", address, size, refused);
             return 0;
+        }
+        if (address == DHCSR_ADDR && !(value & DHCSR_C_DEBUGEN) && !m.blinking) {
+            // The fatal stop without a debugger: its message goes out before it blinks.
+            m.release_console();
+            deliver_due(m, lock);
+            m.blinking = true;
         }
         for (Uart& uart : m.uarts) {
             if (block != &uart || !uart.polling_idle()) continue;

@@ -117,6 +117,7 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
         halt(0, "");
         return;
     }
+    waiting_on = &uart;
     changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
 }
 

@@ -92,6 +92,13 @@ struct Board::Model {
     unsigned probe_traces = 0;  // trace files the probe has made, for their names
     std::string probe_trace_directory;
 
+    // The firmware waits for input on this UART: it keeps polling the empty receiver and has
+    // touched nothing else since. Null otherwise. Set once what it sent has gone out.
+    const Uart* waiting_on = nullptr;
+    // The firmware has taken its fatal stop without a debugger (it read DHCSR and found no
+    // C_DEBUGEN), which it never leaves: it blinks the LEDs until reset. Set once what it
+    // sent (the fatal message) has gone out.
+    bool blinking = false;
     bool halted = false;
     int halt_status = 0;
     std::string halt_report;
@@ -159,6 +166,8 @@ std::string end_trace(Board::Model& board, const VcdRecording* recording);
 std::string answer_trace(Board::Model& board, const std::vector<std::string>& w);
 // Pin words separated by commas: nullopt with the word it could not read in `bad`.
 std::optional<std::vector<PinIndex>> parse_pin_list(const std::string& text, std::string& bad);
+// The board's state in the words of the probe's `state`, the one place that holds them.
+std::string state_text(const Board::Model& board);
 
 // The probe's text contract over a locked board.
 std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings);

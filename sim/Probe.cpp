@@ -13,7 +13,7 @@ namespace {
 // One line, as every answer is; docs/probe.md says what each request answers.
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
-    "uart N baud; uart N send TEXT; uart N sent; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
+    "uart N baud; uart N send TEXT; uart N sent; uart N arrived; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
     "spi N reply HEX...; spi N log; time; time advance US; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
@@ -105,9 +105,10 @@ std::string answer_fault(Uart& uart, const std::vector<std::string>& w) {
 
 std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, const std::string& request) {
     auto index = parse_decimal(w.size() > 1 ? w[1] : "", board.uarts.size() - 1);
-    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent|fault KIND";
+    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent|arrived|fault KIND";
     Uart& uart = board.uarts[*index];
     if (w[2] == "baud" && w.size() == 3) return std::to_string(uart.baud());
+    if (w[2] == "arrived" && w.size() == 3) return std::to_string(uart.arrived());
     if (w[2] == "sent" && w.size() == 3) {
         std::string bytes;
         for (const SentByte& sent : uart.take_sent()) bytes += static_cast<char>(sent.value);
@@ -120,7 +121,7 @@ std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, 
         return "ok";
     }
     if (w[2] == "fault") return answer_fault(uart, w);
-    return "error: usage: uart N baud|send TEXT|sent|fault KIND";
+    return "error: usage: uart N baud|send TEXT|sent|arrived|fault KIND";
 }
 
 std::string answer_spi(Board::Model& board, const std::vector<std::string>& w) {
@@ -213,7 +214,7 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
     }
     if (verb == "lcd") return printable(board.shown.first) + "|" + printable(board.shown.second);
     if (verb == "time") return std::to_string(static_cast<uint32_t>(board.clock.now_us()));
-    if (verb == "state") return board.halted ? "halted " + std::to_string(board.halt_status) : "running";
+    if (verb == "state") return state_text(board);
     if (verb == "instructions") {
         return readings.instructions ? std::to_string(*readings.instructions) : "error: not counted";
     }

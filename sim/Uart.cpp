@@ -132,6 +132,7 @@ uint32_t Uart::interrupt_id() const {
 unsigned Uart::receive_depth() const { return (fcr_ & FCR_FIFO_ENABLE) ? UART_FIFO_DEPTH : 1; }
 
 void Uart::arrive(uint8_t byte) {
+    ++arrived_;
     uint32_t errors = 0;
     if (next_byte_fault_) {
         LineFault fault = *next_byte_fault_;

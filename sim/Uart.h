@@ -63,6 +63,9 @@ public:
     // (with `noise_byte`) arrive at once.
     void inject(LineFault fault, uint8_t noise_byte);
     bool polling_idle() const { return empty_polls_ > kIdlePollReads; }
+    // Bytes that have come to the receive pin since reset, lost ones included: the far end's
+    // count of what it sent (for the console, what reached the chip from the host's queue).
+    uint64_t arrived() const { return arrived_; }
     std::vector<SentByte> take_sent();
 
 private:
@@ -92,6 +95,7 @@ private:
     bool overrun_armed_ = false;
     std::optional<LineFault> next_byte_fault_;
     unsigned empty_polls_ = 0;
+    uint64_t arrived_ = 0;
     std::deque<Received> received_;
     unsigned received_with_errors_ = 0;  // bytes in the FIFO whose errors are not yet shown
     std::deque<SentByte> sent_;

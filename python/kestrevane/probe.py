@@ -168,7 +168,8 @@ class Probe:
         self.request(f"time advance {operator.index(microseconds)}")
 
     def state(self):
-        """"running", or "halted STATUS"."""
+        """"running", "waiting uart N" (the firmware waits for input on UART N), "blinking"
+        (its fatal stop without a debugger), or "halted STATUS"."""
         return self.request("state")
 
     def uart(self, number):

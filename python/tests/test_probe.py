@@ -1,5 +1,7 @@
 """The probe helpers of a virtual board, each against what the firmware sees or does."""
 
+import time
+
 import pytest
 
 from kestrevane import ProbeError, SpiFrame
@@ -79,8 +81,12 @@ def test_time_advance_puts_an_exact_interval_between_two_commands(board):
     assert board.probe.time() == before + 5
 
 
-def test_state_shows_a_running_board(board):
-    assert board.probe.state() == "running"
+def test_state_shows_a_board_that_waits_for_its_next_command(board):
+    # Said once the firmware polls its empty console receiver, a moment after its last answer.
+    deadline = time.monotonic() + 30
+    while board.probe.state() != "waiting uart 0":
+        assert time.monotonic() < deadline, board.probe.state()
+        time.sleep(0.005)
 
 
 @pytest.mark.parametrize("helper", [lambda p: p.uart(9).baud(), lambda p: p.spi(7).log(),

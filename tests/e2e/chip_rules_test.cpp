@@ -36,7 +36,7 @@ TEST_F(EngineTest, CommandsDriveEveryBlockWithinTheChipsRules) {
     EXPECT_EQ(board.probe("uart 1 sent"), "A");
     EXPECT_EQ(board.probe("uart 3 sent"), "C");
     // A halted board no longer answers its probe; the failure then shows the fault's report.
-    EXPECT_EQ(board.probe("state"), "running");
+    EXPECT_TRUE(board.wait_for_state("waiting uart 0")) << "the board goes on reading commands";
 }
 
 }  // namespace

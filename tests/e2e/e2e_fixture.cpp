@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "tools/client/ClientError.h"
@@ -143,6 +144,19 @@ std::string TestBoard::unread_output() {
 }
 
 std::string TestBoard::errors() const { return process_->diagnostics(); }
+
+bool TestBoard::wait_for_state(const std::string& state) {
+    const HostClock::time_point deadline = limit();
+    std::string last;
+    while ((last = probe("state")) != state) {
+        if (HostClock::now() > deadline || last == kNoAnswer) {
+            ADD_FAILURE() << "the state never became '" << state << "'; last '" << last << "'";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 std::string TestBoard::probe(const std::string& request) {
     try {

@@ -56,6 +56,9 @@ public:
 
     // One probe request, its one-line answer.
     std::string probe(const std::string& request);
+    // Asks the probe's `state` until it answers `state`; false, with a recorded test failure,
+    // when it has not by the time limit.
+    bool wait_for_state(const std::string& state);
     // The probe's "lcd" with each line's trailing blanks dropped (the display shows all 16
     // positions): "Kestrevane mode|wait for command".
     std::string display();

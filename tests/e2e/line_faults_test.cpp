@@ -49,7 +49,7 @@ TEST_P(ConsoleFaultTest, TheHitLineGetsTheAnswerOfWhatArrivedAndTheNextLineIsAns
     EXPECT_EQ(board.answer(), c.led);
     board.send("/Base/objects");
     EXPECT_EQ(board.answer(), "led");
-    EXPECT_EQ(board.probe("state"), "running");
+    EXPECT_TRUE(board.wait_for_state("waiting uart 0")) << "the board goes on reading commands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest, ::testing::ValuesIn(kConsoleFaults),
@@ -113,7 +113,7 @@ TEST_P(FarEndFaultTest, GetcTakesWhatArrivedAndTheNextByteIsRight) {
         board.send("/port/getc");
         EXPECT_EQ(board.answer(), "122");
     }
-    EXPECT_EQ(board.probe("state"), "running");
+    EXPECT_TRUE(board.wait_for_state("waiting uart 0")) << "the board goes on reading commands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Uarts, FarEndFaultTest, ::testing::ValuesIn(kFarEnds),

@@ -84,6 +84,18 @@ TEST_F(EngineTest, GetcWaitsForTheCharacterToArrive) {
     EXPECT_EQ(board.answer(), "port");
 }
 
+// The probe's `state` says when the firmware waits for input, and on which UART.
+TEST_F(EngineTest, StateSaysWhichUartTheFirmwareWaitsOn) {
+    EXPECT_TRUE(board.wait_for_state("waiting uart 0"));
+    board.send("/Serial/new p9 p10 port");
+    ASSERT_EQ(board.answer(), "port");
+    board.send("/port/getc");
+    EXPECT_TRUE(board.wait_for_state("waiting uart 3"));
+    EXPECT_EQ(board.probe("uart 3 send A"), "ok");
+    EXPECT_EQ(board.answer(), "65");
+    EXPECT_TRUE(board.wait_for_state("waiting uart 0"));
+}
+
 TEST_F(EngineTest, PortWithOnlyATransmitPinRoutesOnlyThatPin) {
     const std::string receive_pin_before = board.probe("function p10");
     board.send("/Serial/new p9 NC tx_only");
@@ -185,8 +197,8 @@ TEST_F(NoDebuggerTest, FatalStopBlinksTheLedsAfterTheMessage) {
     ASSERT_TRUE(board.wait_for_output("pinmap mis-match"));
     EXPECT_EQ(board.unread_output(), "pinmap mis-match");
     EXPECT_EQ(board.probe("uart 0 baud"), "9600");
-    EXPECT_EQ(board.probe("state"), "running");
-
+    // It never reads a command again, and `state` says so once the message is out.
+    EXPECT_TRUE(board.wait_for_state("blinking"));
 
     // Sample the four LEDs until both halves of the blink have been seen; a sample taken
     // across a switch matches neither and is simply taken again.

@@ -70,6 +70,31 @@ TEST_F(FaultTest, SemihostingExitSetsTheStatus) {
     }
 }
 
+// Without a debugger the firmware's fatal stop checks DHCSR and then blinks for ever: `state`
+// says so once the fatal message has gone out, and nothing the firmware does after ends it.
+TEST_F(FaultTest, FatalStopWithoutADebuggerIsBlinking) {
+    for (bool debugger : {true, false}) {
+        sim::Board fresh({true, debugger});
+        std::string console;
+        fresh.on_console_output([&](const uint8_t* bytes, std::size_t count) {
+            console.append(reinterpret_cast<const char*>(bytes), count);
+        });
+        fresh.write(PINCON_BASE + PINCON_PINSEL0, FUNC_P0_2_TXD0 << pincon_field_shift(2), 4);
+        fresh.write(UART0_BASE + UART_LCR, LCR_WLS_8BIT, 4);
+        fresh.write(UART0_BASE + UART_THR, 'x', 4);
+        fresh.read(DHCSR_ADDR, 4);
+        if (debugger) {
+            EXPECT_EQ(fresh.probe("state"), "running") << "the semihosting exit comes next";
+            continue;
+        }
+        EXPECT_EQ(console, "x") << "the message goes out before the state says so";
+        EXPECT_EQ(fresh.probe("state"), "blinking");
+        fresh.write(GPIO1_BASE + GPIO_FIODIR, 1u << 18, 4);
+        fresh.read(TIMER0_BASE + TIMER_TC, 4);
+        EXPECT_EQ(fresh.probe("state"), "blinking");
+    }
+}
+
 TEST_F(FaultTest, OtherSemihostingOperationsAreRefused) {
     EXPECT_EQ(board.semihost(0x05, 0), 0xFFFFFFFFu);  // SYS_WRITE
     EXPECT_EQ(probe("state"), "running");

@@ -291,5 +291,41 @@ TEST_F(UartTest, OtherUartsHaveTheirOwnFarEnd) {
     EXPECT_EQ(probe("uart 0 sent"), "");
 }
 
+// `state` tells a harness when the firmware waits for input, so that it need not wait out a
+// guard: only while the firmware keeps polling an empty receiver and touches nothing else.
+TEST_F(UartTest, StateSaysWhenTheFirmwareWaitsForInputAndOnWhichUart) {
+    EXPECT_EQ(probe("state"), "running");
+    for (int i = 0; i < 5; ++i) lsr();
+    EXPECT_EQ(probe("state"), "waiting uart 0");
+    type("ab");
+    EXPECT_EQ(probe("state"), "running") << "a byte waits in the receiver";
+    EXPECT_EQ(probe("uart 0 arrived"), "2");
+    EXPECT_EQ(drain(), "ab");
+    for (int i = 0; i < 5; ++i) lsr();
+    EXPECT_EQ(probe("state"), "waiting uart 0");
+    r32(TIMER0_BASE + TIMER_TC);
+    EXPECT_EQ(probe("state"), "running") << "any other access ends the wait";
+
+    power_on(PCONP_PCUART3);
+    select_function(0, 0, FUNC_P0_0_TXD3);
+    select_function(0, 1, FUNC_P0_1_RXD3);
+    for (int i = 0; i < 5; ++i) r32(UART3_BASE + UART_LSR);
+    EXPECT_EQ(probe("state"), "waiting uart 3");
+    probe("uart 3 send U");
+    EXPECT_EQ(probe("state"), "running");
+    EXPECT_EQ(probe("uart 3 arrived"), "1");
+}
+
+TEST_F(UartTest, ArrivedCountsWhatTheFarEndSentLostBytesIncluded) {
+    EXPECT_EQ(probe("uart 1 arrived"), "0");
+    probe("uart 1 send ab");  // UART1's receive pin carries no RXD1: both are lost
+    EXPECT_EQ(probe("uart 1 arrived"), "2");
+    probe("uart 0 fault lost");
+    type("xy");
+    EXPECT_EQ(drain(), "y");
+    EXPECT_EQ(probe("uart 0 arrived"), "2");
+    EXPECT_EQ(probe("uart 0 arrived now"), "error: usage: uart N baud|send TEXT|sent|arrived|fault KIND");
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
