@@ -28,13 +28,18 @@ void report_counts() {
 }
 
 // The line and the answer in blocks of their exact size, so that a read past the line's NUL
-// or a write past the answer's 256 bytes is caught at once.
+// or a write past the answer's 256 bytes is caught at once. An answer is one line: a CR or LF
+// in it would split it in two for every peer.
 void execute_line(const std::uint8_t* bytes, std::size_t length) {
     std::unique_ptr<char[]> line(new char[length + 1]);
     std::memcpy(line.get(), bytes, length);
     line[length] = '\0';
     std::unique_ptr<char[]> answer(new char[kestrevane::kResultBufferSize]);
-    firmware->execute(line.get(), answer.get());
+    if (firmware->execute(line.get(), answer.get()) == harness::LineEnd::answered &&
+        std::strpbrk(answer.get(), "\r\n") != nullptr) {
+        dprintf(2, "harness: the answer holds a line end (the promise of one answer line)\n");
+        std::abort();
+    }
 }
 
 }  // namespace
