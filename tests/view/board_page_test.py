@@ -68,6 +68,31 @@ def probe_path_of(process):
     raise RuntimeError("no board process with a probe")
 
 
+def sigrok(path, decoder, shown):
+    """What sigrok-cli decodes (it exits 0 whatever it finds: its text is what counts)."""
+    return subprocess.run(["sigrok-cli", "-I", "vcd:compress=1000000", "-i", path, "-P", decoder, "-A", shown],
+                          capture_output=True, text=True, timeout=HANG_GUARD_S).stdout
+
+
+def hex_lines(decoded):
+    """(line, value) of lines like "uart-1: 4B" or "i2c-1: Data write: 40"."""
+    found = []
+    for line in decoded.splitlines():
+        word = line.rsplit(": ", 1)[-1]
+        if re.fullmatch(r"[0-9A-F]+", word):
+            found.append((line, int(word, 16)))
+    return found
+
+
+def sigrok_values(vcd, decoder, shown, is_path=False):
+    if is_path:
+        return [value for _, value in hex_lines(sigrok(vcd, decoder, shown))]
+    with tempfile.NamedTemporaryFile("w", suffix=".vcd") as file:
+        file.write(vcd)
+        file.flush()
+        return [value for _, value in hex_lines(sigrok(file.name, decoder, shown))]
+
+
 class PageCase(unittest.TestCase):
     """One `kestrevane view` on `board` (its board options) and a browser with a fresh profile."""
 
@@ -280,6 +305,78 @@ class BoardPage(PageCase):
         sys.stderr.write(report)
         with open(os.path.join(ARGS.out, "view-delay-%s.txt" % self.engine), "w") as out:
             out.write(report)
+
+    def test_logic_analyser_decodes_a_console_line_its_answer_and_an_spi_frame(self):
+        self.assertEqual(self.type_line("/SPI/new p5 p6 p7 la_spi"), "la_spi")
+        self.driver.find_element(By.CSS_SELECTOR, "#analyser summary").click()
+        for pin in ("p5", "p6", "p7"):
+            self.driver.find_element(By.CSS_SELECTOR, '#analyser-pins input[value="%s"]' % pin).click()
+        captures = int(self.driver.execute_script("return document.body.dataset.captures || 0"))
+        self.driver.find_element(By.ID, "analyser-start").click()
+        self.wait_for(lambda d: d.find_element(By.ID, "analyser-stop").is_enabled())
+        self.assertEqual(self.type_line("/la_spi/write 165"), "165")
+        self.driver.find_element(By.ID, "analyser-stop").click()
+        self.wait_for(lambda d: int(d.execute_script("return document.body.dataset.captures || 0")) > captures)
+        shown = self.driver.execute_script(
+            "const rows = {}; for (const row of document.querySelectorAll('#analyser-decoded .decoded-row'))"
+            " rows[row.dataset.pin] = row.dataset.values ? row.dataset.values.split(',').map(Number) : [];"
+            " return rows;")
+        # The page's console may ask the board for a listing of its own before the line.
+        self.assertTrue(bytes(shown["USBRX"]).endswith(b"\n/la_spi/write 165\n"), bytes(shown["USBRX"]))
+        self.assertTrue(bytes(shown["USBTX"]).endswith(b"\n165\n"), bytes(shown["USBTX"]))
+        self.assertEqual(shown["p5"], [165])
+        self.assertEqual(shown["p6"], [165], "the device echoes")
+        # The same capture through sigrok's decoders, from the page's own download.
+        vcd = self.download("/api/trace.vcd")
+        self.assertEqual(sigrok_values(vcd, "uart:rx=USBRX:baudrate=115200", "uart=rx-data"), shown["USBRX"])
+        self.assertEqual(sigrok_values(vcd, "uart:rx=USBTX:baudrate=115200", "uart=rx-data"), shown["USBTX"])
+        self.assertEqual(sigrok_values(vcd, "spi:clk=p7:mosi=p5:miso=p6", "spi=mosi-data"), shown["p5"])
+        path = os.path.join(ARGS.out, "analyser-%s.png" % self.engine)
+        self.assertTrue(self.driver.find_element(By.ID, "analyser").screenshot(path))
+
+    def test_page_decoders_agree_with_sigrok_on_a_boot_trace(self):
+        """The display's banner on I2C and a console session, traced by --trace, decoded by the
+        page's own decoders in the browser and by sigrok."""
+        directory = os.path.dirname(os.path.abspath(ARGS.tool))
+        engine = [os.path.join(directory, "kestrevane-sim")] if ARGS.emu is None else \
+            [os.path.join(directory, "kestrevane-emu"), ARGS.emu]
+        with tempfile.TemporaryDirectory() as scratch:
+            trace = os.path.join(scratch, "boot.vcd")
+            subprocess.run([*engine, "--clock", "virtual", "--trace", trace], input=b"/Base/objects\n",
+                           stdout=subprocess.DEVNULL, timeout=HANG_GUARD_S, check=True)
+            with open(trace) as file:
+                vcd = file.read()
+        page = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.all([import('/vcd.js'), import('/decoders.js')]).then(([vcd, dec]) => {"
+            "  const capture = vcd.parseVcd(arguments[0]);"
+            "  const wire = (name) => capture.wires.find((w) => w.name === name).changes;"
+            "  const values = (items) => items.filter((i) => i.value !== undefined).map((i) => i.value);"
+            "  done({i2c: values(dec.decodeI2c(wire('p27'), wire('p28'))),"
+            "        acks: dec.decodeI2c(wire('p27'), wire('p28')).filter((i) => i.ack).length,"
+            "        tx: values(dec.decodeUart(wire('USBTX'), 115226))});"
+            "});", vcd)
+        with tempfile.NamedTemporaryFile("w", suffix=".vcd") as file:
+            file.write(vcd)
+            file.flush()
+            decoded = sigrok(file.name, "i2c:scl=p27:sda=p28", "i2c=address-write:data-write")
+            # The page gives the address byte with its R/W bit, sigrok the 7-bit address.
+            sigrok_i2c = [value * 2 if "Address" in line else value for line, value in hex_lines(decoded)]
+            self.assertEqual(page["i2c"], sigrok_i2c)
+            self.assertEqual(page["acks"], len(sigrok_i2c))
+            self.assertEqual(page["tx"], sigrok_values(file.name, "uart:rx=USBTX:baudrate=115200", "uart=rx-data",
+                                                       is_path=True))
+        self.assertIn(ord("K"), page["i2c"])
+
+    def download(self, path):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=HANG_GUARD_S)
+        try:
+            connection.request("GET", path)
+            response = connection.getresponse()
+            self.assertEqual(response.status, 200)
+            return response.read().decode()
+        finally:
+            connection.close()
 
     def test_screenshot_after_a_short_session(self):
         for line in ("/DigitalOut/new LED3 shot_led", "/shot_led/write 1", "/PwmOut/new p23 shot_pwm",

@@ -10,6 +10,7 @@
 #include "tools/view/PageFiles.h"
 #include "tools/view/ProbeInputs.h"
 #include "tools/view/RequestGuard.h"
+#include "tools/view/TraceCapture.h"
 
 namespace kestrevane::view {
 namespace {
@@ -53,10 +54,11 @@ struct ViewServer::Impl {
     BoardSession& session;
     EventHub hub;
     BoardWatch watch;
+    TraceCapture capture;
     httplib::Server http;
     int port = 0;
 
-    explicit Impl(BoardSession& served) : session(served), watch(served, hub) {}
+    explicit Impl(BoardSession& served) : session(served), watch(served, hub), capture(served) {}
 
     void guard() {
         http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -158,6 +160,31 @@ struct ViewServer::Impl {
                                    std::string());
         });
     }
+
+    // The logic-analyser pane: a capture through the probe's trace requests.
+    void traces() {
+        http.Post("/api/trace/start", [this](const httplib::Request& request, httplib::Response& response) {
+            try {
+                capture.start(param(request, "pins"));
+                reply(response, 200, {{"ok", true}});
+            } catch (const InputError& error) {
+                reply(response, 400, {{"error", error.what()}});
+            }
+        });
+        http.Post("/api/trace/stop", [this](const httplib::Request&, httplib::Response& response) {
+            try {
+                response.set_content(capture.stop(), "text/plain");
+            } catch (const InputError& error) {
+                reply(response, 400, {{"error", error.what()}});
+            }
+        });
+        http.Get("/api/trace.vcd", [this](const httplib::Request&, httplib::Response& response) {
+            const std::string vcd = capture.last();
+            if (vcd.empty()) return reply(response, 404, {{"error", "no capture yet"}});
+            response.set_header("Content-Disposition", "attachment; filename=\"kestrevane-capture.vcd\"");
+            response.set_content(vcd, "text/plain");
+        });
+    }
 };
 
 ViewServer::ViewServer(BoardSession& session, int port) : impl_(std::make_unique<Impl>(session)) {
@@ -166,6 +193,7 @@ ViewServer::ViewServer(BoardSession& session, int port) : impl_(std::make_unique
     impl_->events();
     impl_->console();
     impl_->inputs();
+    impl_->traces();
     const char* loopback = "127.0.0.1";
     if (port == 0) {
         impl_->port = impl_->http.bind_to_any_port(loopback);

@@ -1,5 +1,6 @@
 // The live board page: draws the board from the server's events and starts the console.
 
+import { setUpAnalyser } from "./analyser.js";
 import { state } from "./common.js";
 import { consoleNote, setUpConsole } from "./console.js";
 import { drawBoard, showBoard } from "./drawing.js";
@@ -13,6 +14,7 @@ function showSession(session) {
   if (!session.watchable) {
     document.getElementById("board-pane").hidden = true;
     document.getElementById("details").hidden = true;
+    document.getElementById("analyser").hidden = true;
     document.querySelector("main").classList.add("console-only");
     document.getElementById("virtual-stop").hidden = true;
     document.getElementById("real-stop").hidden = false;
@@ -35,6 +37,7 @@ async function start() {
   setUpConsole();
   state.layout = await (await fetch("/api/layout")).json();
   drawBoard(state.layout);
+  setUpAnalyser(state.layout);
   const events = new EventSource("/api/events");
   const link = document.getElementById("link-state");
   events.addEventListener("open", () => { link.textContent = "live"; link.className = "link-state live"; });
