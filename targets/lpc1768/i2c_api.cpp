@@ -53,8 +53,12 @@ bool timed_out(uint32_t begun_us) { return us_ticker_read() - begun_us > kStepTi
 // time-out resets the interface, so the bus is always left free.
 uint32_t settle(I2CName i2c) {
     const uint32_t begun = us_ticker_read();
-    while (!holds_bus(i2c)) {
-        if (timed_out(begun)) {
+    for (;;) {
+        // The clock is read before the flag, so a wait that was held up past the bound (a
+        // virtual board's host process descheduled) still sees the SI that came in time.
+        const bool late = timed_out(begun);
+        if (holds_bus(i2c)) break;
+        if (late) {
             reset_interface(i2c);
             return kNoStatus;
         }
@@ -147,8 +151,10 @@ int i2c_stop(I2CName i2c) {
     reg_write32(reg(i2c, I2C_CONSET), I2CONSET_STO);
     reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_SIC);
     const uint32_t begun = us_ticker_read();
-    while (reg_read32(reg(i2c, I2C_CONSET)) & I2CONSET_STO) {
-        if (timed_out(begun)) {
+    for (;;) {
+        const bool late = timed_out(begun);  // read first, as in settle()
+        if (!(reg_read32(reg(i2c, I2C_CONSET)) & I2CONSET_STO)) break;
+        if (late) {
             reset_interface(i2c);
             return 1;
         }
