@@ -6,7 +6,7 @@
 
 namespace kestrevane::cli {
 
-void Conversation::say(const std::string& line, const std::string& where) {
+bool Conversation::say(const std::string& line, const std::string& where) {
     Client::check_line(line);
     // Asked before the line is sent: the listings must describe the board the line meets.
     const std::string note = notes_.on(line);
@@ -17,6 +17,7 @@ void Conversation::say(const std::string& line, const std::string& where) {
     if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(note).c_str());
     const std::string after = notes_.on_answer(line);
     if (!after.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(after).c_str());
+    return !note.empty() || !after.empty();
 }
 
 void Conversation::ask_probe(const std::string& request) {

@@ -16,8 +16,8 @@ public:
     explicit Conversation(Client client) : client_(std::move(client)) {}
 
     // Sends `line`, prints its answer and any note (after `where`, e.g. "setup.kv:3: ", when
-    // the line comes from a file). ClientError as Client::call.
-    void say(const std::string& line, const std::string& where = "");
+    // the line comes from a file); true when a note was printed. ClientError as Client::call.
+    bool say(const std::string& line, const std::string& where = "");
 
     // Asks the virtual board's probe and prints its answer. ClientError as Client::probe.
     void ask_probe(const std::string& request);

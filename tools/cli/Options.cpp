@@ -86,8 +86,10 @@ Options parse_options(const std::vector<std::string>& arguments) {
 
     app.add_option("LINE", options.lines, "command lines, each answered on a line of its own")->type_name("");
     CLI::App* repl = app.add_subcommand("repl", "interactive: line editing, history, Tab completion");
-    CLI::App* run = app.add_subcommand("run", "run FILE: the lines of a script; '#' starts a comment");
+    CLI::App* run = app.add_subcommand("run", "run FILE: the lines of a script; '#' starts a comment,\n"
+                                              ".wait MS pauses, .REQUEST asks the probe");
     run->add_option("FILE", options.script, "the script")->required();
+    run->add_flag("--strict", options.strict, "run: the first note ends the run with status 1 (for CI)");
     CLI::App* view = app.add_subcommand("view", "a live page of the board in the browser (docs/view.md)");
     app.require_subcommand(0, 1);
 

@@ -26,12 +26,13 @@ struct Options {
     ClientOptions client;
     std::vector<std::string> lines;  // Mode::lines
     std::string script;              // Mode::script
+    bool strict = false;             // Mode::script: the first note ends the run
     int http_port = 0;               // Mode::view; 0: a free one
     std::string answer;              // --help or --version: printed instead of any run
 };
 
 // kestrevane [--port DEV] [--baud N] [--timeout S] [--sim | --emu[=IMAGE]] [--http PORT]
-//            (LINE... | repl | run FILE | view)
+//            (LINE... | repl | run FILE [--strict] | view)
 Options parse_options(const std::vector<std::string>& arguments);
 
 }  // namespace kestrevane::cli

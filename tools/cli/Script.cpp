@@ -1,5 +1,7 @@
 #include "tools/cli/Script.h"
 
+#include <cstring>
+
 namespace kestrevane::cli {
 namespace {
 
@@ -27,6 +29,20 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
+constexpr const char* kWait = ".wait";
+constexpr int kLongestWaitMs = 24 * 60 * 60 * 1000;
+
+ScriptLine classified(int number, const std::string& command) {
+    if (command[0] != '.') return {number, command};
+    const bool wait = command.compare(0, std::strlen(kWait), kWait) == 0 &&
+                      (command.size() == std::strlen(kWait) || is_blank(command[std::strlen(kWait)]));
+    if (!wait) return {number, command.substr(1), ScriptLine::Kind::probe};
+    const std::string ms = trimmed(command.substr(std::strlen(kWait)));
+    const bool digits = !ms.empty() && ms.size() <= 9 && ms.find_first_not_of("0123456789") == std::string::npos;
+    const int value = digits ? std::stoi(ms) : -1;
+    return {number, command, ScriptLine::Kind::wait, value <= kLongestWaitMs ? value : -1};
+}
+
 }  // namespace
 
 std::vector<ScriptLine> read_script(std::istream& input) {
@@ -34,7 +50,7 @@ std::vector<ScriptLine> read_script(std::istream& input) {
     std::string line;
     for (int number = 1; std::getline(input, line); ++number) {
         std::string command = trimmed(without_comment(line));
-        if (!command.empty()) commands.push_back({number, command});
+        if (!command.empty()) commands.push_back(classified(number, command));
     }
     return commands;
 }

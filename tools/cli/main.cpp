@@ -13,6 +13,7 @@
 #include "tools/cli/Options.h"
 #include "tools/cli/Repl.h"
 #include "tools/cli/Script.h"
+#include "tools/client/FdIo.h"
 #include "tools/client/Text.h"
 #include "tools/client/WaitAbandon.h"
 #include "tools/view/run_view.h"
@@ -32,23 +33,43 @@ std::vector<ScriptLine> load_script(const std::string& file) {
     if (!input) throw ClientError("cannot read " + file);
     std::vector<ScriptLine> commands = read_script(input);
     for (const ScriptLine& command : commands) {
+        const std::string where = file + ":" + std::to_string(command.number) + ": ";
+        if (command.kind == ScriptLine::Kind::wait && command.wait_ms < 0) {
+            throw ClientError(where + ".wait wants a whole number of milliseconds (at most a day): \"" + command.text + "\"");
+        }
         try {
             Client::check_line(command.text);
         } catch (const ClientError& error) {
-            throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
+            throw ClientError(where + error.what());
         }
     }
     return commands;
 }
 
-int run_script(Conversation conversation, const std::string& file, const std::vector<ScriptLine>& commands) {
+// A pause that Ctrl-C ends as it ends a wait for an answer.
+void pause(int milliseconds) {
+    wait_readable(nullptr, 0, HostClock::now() + std::chrono::milliseconds(milliseconds));
+}
+
+int run_script(Conversation conversation, const Options& options, const std::vector<ScriptLine>& commands) {
     for (const ScriptLine& command : commands) {
+        const std::string where = options.script + ":" + std::to_string(command.number) + ": ";
         try {
-            conversation.say(command.text, file + ":" + std::to_string(command.number) + ": ");
+            switch (command.kind) {
+                case ScriptLine::Kind::wait:
+                    pause(command.wait_ms);
+                    break;
+                case ScriptLine::Kind::probe:
+                    conversation.ask_probe(command.text);
+                    break;
+                case ScriptLine::Kind::command:
+                    if (conversation.say(command.text, where) && options.strict) return 1;
+                    break;
+            }
         } catch (const WaitAbandoned&) {
             throw;
         } catch (const ClientError& error) {
-            throw ClientError(file + ":" + std::to_string(command.number) + ": " + error.what());
+            throw ClientError(where + error.what());
         }
     }
     return 0;
@@ -107,7 +128,7 @@ int main(int argc, char** argv) {
         // process and folder gone as on any other way out.
         SignalsKept signals(true);
         AbandonableWaits abandonable;
-        if (options.mode == Mode::script) return run_script(Conversation(connect(options)), options.script, script);
+        if (options.mode == Mode::script) return run_script(Conversation(connect(options)), options, script);
         return send_lines(Conversation(connect(options)), options.lines);
     } catch (const WaitAbandoned& abandoned) {
         std::fprintf(stderr, "kestrevane: %s\n", abandoned.what());

@@ -45,5 +45,35 @@ TEST(Script, CommandsKeepTheirLineNumbers) {
     EXPECT_EQ(commands[1].number, 4);
 }
 
+TEST(Script, LinesStartingWithADotAreTheTools) {
+    using Kind = ScriptLine::Kind;
+    struct Case {
+        const char* line;
+        Kind kind;
+        std::string text;
+        int wait_ms;
+    } cases[] = {
+        {".wait 500", Kind::wait, ".wait 500", 500},
+        {".wait 0  # at once", Kind::wait, ".wait 0", 0},
+        {".wait\t20", Kind::wait, ".wait\t20", 20},
+        {".wait", Kind::wait, ".wait", -1},
+        {".wait 1.5", Kind::wait, ".wait 1.5", -1},
+        {".wait 1s", Kind::wait, ".wait 1s", -1},
+        {".wait -1", Kind::wait, ".wait -1", -1},
+        {".wait 99999999999", Kind::wait, ".wait 99999999999", -1},
+        {".level LED1", Kind::probe, "level LED1", 0},
+        {".waiting", Kind::probe, "waiting", 0},
+        {"/led/write 1", Kind::command, "/led/write 1", 0},
+    };
+    for (const auto& c : cases) {
+        std::istringstream input(c.line);
+        std::vector<ScriptLine> lines = read_script(input);
+        ASSERT_EQ(lines.size(), 1u) << c.line;
+        EXPECT_EQ(lines[0].kind, c.kind) << c.line;
+        EXPECT_EQ(lines[0].text, c.text) << c.line;
+        EXPECT_EQ(lines[0].wait_ms, c.wait_ms) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace kestrevane::cli

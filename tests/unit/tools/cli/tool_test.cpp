@@ -173,6 +173,43 @@ TEST(Tool, AScriptSkipsCommentsAndBlankLinesAndAnswersAsItGoes) {
     unlink(path);
 }
 
+TEST(Tool, AStrictScriptEndsAtTheFirstNoteAndDotLinesAreTheTools) {
+    if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    char path[] = "/tmp/kv-scriptXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "/DigitalOut/new LED1 led\n"
+                           "/led/write 1\n"
+                           ".wait 20\n"
+                           ".level LED1\n"
+                           "/led/write on\n"
+                           "/led/read\n";
+    struct Case {
+        bool strict;
+        int status;
+        std::string out;
+    } cases[] = {
+        {false, 0, "led\n\n1\n\n0\n"},
+        {true, 1, "led\n\n1\n\n"},  // the note's line is answered, then the run ends
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--sim", "--timeout", testing::kHangGuardSeconds, "run", path};
+        if (c.strict) arguments.push_back("--strict");
+        Ran ran = run_tool(arguments);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, std::string("kestrevane: ") + path + ":5: note: \"on\" is no number: the board reads it as 0; "
+                                                            "write takes a whole number\n");
+    }
+    std::ofstream(path) << "/led/read\n.wait 1s\n";
+    Ran ran = run_tool({"--sim", "run", path});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "") << "nothing is sent from a script with a line that cannot be run";
+    EXPECT_THAT(ran.err, StartsWith(std::string("kestrevane: ") + path + ":2: .wait wants a whole number of milliseconds"));
+    unlink(path);
+}
+
 TEST(Tool, TheConnectLeavesTheBoardAsItWas) {
     if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
     Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "", "/Base/objects"});
