@@ -14,10 +14,14 @@ bool Conversation::say(const std::string& line, const std::string& where) {
     const std::string answer = client_.call(line);
     std::printf("%s\n", terminal_safe(answer).c_str());
     std::fflush(stdout);
-    if (!note.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(note).c_str());
     const std::string after = notes_.on_answer(line);
-    if (!after.empty()) std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(after).c_str());
+    if (!note.empty()) Conversation::note(note, where);
+    if (!after.empty()) Conversation::note(after, where);
     return !note.empty() || !after.empty();
+}
+
+void Conversation::note(const std::string& text, const std::string& where) {
+    std::fprintf(stderr, "kestrevane: %snote: %s\n", where.c_str(), terminal_safe(text).c_str());
 }
 
 void Conversation::ask_probe(const std::string& request) {

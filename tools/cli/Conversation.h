@@ -19,6 +19,9 @@ public:
     // the line comes from a file); true when a note was printed. ClientError as Client::call.
     bool say(const std::string& line, const std::string& where = "");
 
+    // Prints a note of the tool's own, as say prints the notes on a line.
+    static void note(const std::string& text, const std::string& where = "");
+
     // Asks the virtual board's probe and prints its answer. ClientError as Client::probe.
     void ask_probe(const std::string& request);
 

@@ -61,7 +61,10 @@ Options parse_options(const std::vector<std::string>& arguments) {
     app.get_formatter()->column_width(24);
     app.fallthrough();  // the options may follow "repl" and "run FILE" too
 
-    CLI::Option* port = app.add_option("--port", options.port, "the board's serial device")->type_name("DEV");
+    CLI::Option* port = app.add_option("--port", options.port,
+                                       "the board's serial device, or socket://HOST:PORT for a\n"
+                                       "port on another machine (raw TCP, as ser2net serves it)")
+                            ->type_name("DEV");
     app.add_option("--baud", options.client.baud, "the serial port's rate (default 115200)")
         ->type_name("N")
         ->check(positive("whole number"));

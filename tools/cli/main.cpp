@@ -23,8 +23,23 @@ using namespace kestrevane::cli;
 
 namespace {
 
+// A word that names a file such as an image, given where a LINE goes ("--emu /x.elf" is a bare
+// --emu and a line): the board gets it as a command, which is seldom what was meant.
+bool looks_like_image(const std::string& line) {
+    auto ends_with = [&line](const std::string& end) {
+        return line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    };
+    return line.find(' ') == std::string::npos && (ends_with(".elf") || ends_with(".bin"));
+}
+
 int send_lines(Conversation conversation, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) conversation.say(line);
+    for (const std::string& line : lines) {
+        conversation.say(line);
+        if (looks_like_image(line)) {
+            conversation.note("\"" + line + "\" looks like a firmware image but is sent as a command line; an image is "
+                              "given as --emu=" + line);
+        }
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/client/BoardProcess.h"
 #include "tools/client/ImageClasses.h"
 #include "tools/client/SerialPort.h"
+#include "tools/client/TcpPort.h"
 #include "tools/client/Text.h"
 
 namespace kestrevane {
@@ -31,6 +32,10 @@ void Client::check_line(const std::string& line) {
 }
 
 Client Client::open_port(const std::string& device, const ClientOptions& options) {
+    if (TcpPort::names(device)) {
+        const auto deadline = HostClock::now() + std::chrono::duration_cast<HostClock::duration>(options.timeout);
+        return Client(std::make_unique<TcpPort>(device, deadline), options);
+    }
     return Client(std::make_unique<SerialPort>(device, options.baud), options);
 }
 

@@ -23,7 +23,8 @@ struct ClientOptions {
 
 class Client {
 public:
-    // Connects on the serial device (raw, 8N1, at options.baud).
+    // Connects on the serial device (raw, 8N1, at options.baud), or on socket://HOST:PORT, a
+    // serial port on another machine served as raw TCP (ser2net), within the timeout.
     static Client open_port(const std::string& device, const ClientOptions& options = {});
     // Starts the engine program (kestrevane-sim, or kestrevane-emu with an image among the
     // arguments), waits (within the timeout) until its firmware serves commands, and connects

@@ -57,6 +57,8 @@ int wait_readable(const int* fds, int count, HostClock::time_point deadline) {
     return wait_for(fds, count, POLLIN, deadline);
 }
 
+int wait_writable(int fd, HostClock::time_point deadline) { return wait_for(&fd, 1, POLLOUT, deadline); }
+
 std::optional<std::string> read_now(int fd) {
     char buffer[512];
     for (;;) {

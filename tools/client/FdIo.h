@@ -21,6 +21,9 @@ void make_nonblocking(int fd);
 // (tools/client/WaitAbandon.h), as every wait here does.
 int wait_readable(const int* fds, int count, HostClock::time_point deadline);
 
+// Waits until `fd` can be written; 0, or -1 once `deadline` has passed. Abandoned as above.
+int wait_writable(int fd, HostClock::time_point deadline);
+
 // What can be read now: the bytes (empty when nothing is waiting), or no value at the end of
 // the stream (end of file, or EIO from a tty whose other side is gone).
 std::optional<std::string> read_now(int fd);

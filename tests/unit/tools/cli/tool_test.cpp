@@ -210,6 +210,16 @@ TEST(Tool, AStrictScriptEndsAtTheFirstNoteAndDotLinesAreTheTools) {
     unlink(path);
 }
 
+// Only --emu=IMAGE names an image: after a bare --emu a path is a line, and says so.
+TEST(Tool, AnImagePathSentAsALineIsNoted) {
+    if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "/x.elf", "/Base"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "\nclear objects\n");
+    EXPECT_THAT(ran.err, HasSubstr("kestrevane: note: \"/x.elf\" looks like a firmware image but is sent as a command line; "
+                                   "an image is given as --emu=/x.elf\n"));
+}
+
 TEST(Tool, TheConnectLeavesTheBoardAsItWas) {
     if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
     Ran ran = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "", "/Base/objects"});
