@@ -8,6 +8,7 @@
 #include "tools/view/EventHub.h"
 #include "tools/view/ModulePins.h"
 #include "tools/view/PageFiles.h"
+#include "tools/view/PageHttp.h"
 #include "tools/view/ProbeInputs.h"
 #include "tools/view/RequestGuard.h"
 #include "tools/view/TraceCapture.h"
@@ -19,8 +20,6 @@ constexpr const char* kJson = "application/json";
 // An open event stream looks for a closed hub this often, so the server can go down.
 constexpr std::chrono::milliseconds kEventWait{500};
 constexpr std::size_t kMaxBody = 16 * 1024;
-// Each open page holds one worker for its event stream; the rest serve requests.
-constexpr std::size_t kWorkers = 32;
 
 const char* kind_name(PinKind kind) {
     switch (kind) {
@@ -55,7 +54,7 @@ struct ViewServer::Impl {
     EventHub hub;
     BoardWatch watch;
     TraceCapture capture;
-    httplib::Server http;
+    PageHttp http;
     int port = 0;
 
     explicit Impl(BoardSession& served) : session(served), watch(served, hub), capture(served) {}
@@ -64,11 +63,19 @@ struct ViewServer::Impl {
         http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
             std::string host = request.get_header_value("Host");
             std::string origin = request.get_header_value("Origin");
-            if (is_own_request(host, request.has_header("Origin") ? &origin : nullptr, port)) {
+            if (!is_own_request(host, request.has_header("Origin") ? &origin : nullptr, port)) {
+                response.status = 403;
+                response.set_content("refused: this board page answers only to " + own_origin(port) + "/\n", "text/plain");
+            } else if (const BodyRefusal refusal = refuse_body(request.method, request.headers, kMaxBody);
+                       refusal.status != 0) {
+                // Before a byte of the body is read (or inflated): it stays unread, so the
+                // connection cannot carry another request.
+                response.status = refusal.status;
+                response.set_content(refusal.text, "text/plain");
+            } else {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
-            response.status = 403;
-            response.set_content("refused: this board page answers only to " + own_origin(port) + "/\n", "text/plain");
+            PageHttp::close_after_answer();
             return httplib::Server::HandlerResponse::Handled;
         });
         http.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
@@ -79,7 +86,6 @@ struct ViewServer::Impl {
             response.set_header("Cache-Control", "no-store");
         });
         http.set_payload_max_length(kMaxBody);
-        http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     }
 
     void files() {
@@ -194,12 +200,7 @@ ViewServer::ViewServer(BoardSession& session, int port) : impl_(std::make_unique
     impl_->console();
     impl_->inputs();
     impl_->traces();
-    const char* loopback = "127.0.0.1";
-    if (port == 0) {
-        impl_->port = impl_->http.bind_to_any_port(loopback);
-    } else if (impl_->http.bind_to_port(loopback, port)) {
-        impl_->port = port;
-    }
+    impl_->port = impl_->http.listen_on_loopback(port);
     if (impl_->port <= 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1:" + (port == 0 ? std::string("any port") : std::to_string(port) + " (is it in use?)"));
     }
@@ -209,7 +210,7 @@ ViewServer::~ViewServer() = default;
 
 int ViewServer::port() const { return impl_->port; }
 
-void ViewServer::serve() { impl_->http.listen_after_bind(); }
+void ViewServer::serve() { impl_->http.serve(); }
 
 void ViewServer::stop() {
     impl_->hub.close();

@@ -31,5 +31,35 @@ TEST(RequestGuard, OnlyTheServersOwnAddress) {
     }
 }
 
+TEST(RequestGuard, BodiesOnlyPlainSmallAndOfAKnownLength) {
+    const struct {
+        const char* method;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"POST", {{"Content-Length", "27"}}, 0},  // the page's form bodies
+        {"POST", {{"Content-Length", "0"}}, 0},
+        {"POST", {{"Content-Length", "16384"}}, 0},
+        {"GET", {}, 0},
+        {"POST", {{"Content-Length", "16385"}}, 413},
+        {"POST", {{"Content-Length", "99999999999999999999"}}, 400},
+        {"POST", {{"Content-Length", "-1"}}, 400},
+        {"POST", {{"Content-Length", "12"}, {"Content-Length", "13"}}, 400},
+        {"POST", {}, 411},
+        {"POST", {{"Transfer-Encoding", "chunked"}}, 411},
+        {"POST", {{"transfer-encoding", "chunked"}, {"Content-Length", "10"}}, 411},
+        {"POST", {{"Content-Length", "788"}, {"Content-Encoding", "br"}}, 415},
+        {"POST", {{"Content-Length", "20"}, {"content-encoding", "gzip"}}, 415},
+        {"POST", {{"Content-Length", "20"}, {"Content-Encoding", "deflate"}}, 415},
+        {"POST", {{"Content-Length", "20"}, {"Content-Encoding", "identity"}}, 0},
+        {"GET", {{"Content-Length", "1000000"}}, 413},
+    };
+    for (const auto& c : cases) {
+        std::string shown = c.method;
+        for (const auto& [name, value] : c.headers) shown += " " + name + ": " + value;
+        EXPECT_EQ(refuse_body(c.method, c.headers, 16 * 1024).status, c.status) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace kestrevane::view

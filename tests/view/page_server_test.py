@@ -1,0 +1,117 @@
+"""The board page's server against clients that are no page: bodies it must refuse unread,
+connections that send their headers slowly or not at all, and many open event streams.
+Run as: page_server_test.py --tool KESTREVANE
+Every wait is on a condition, with a guard against hangs only.
+"""
+import argparse
+import gzip
+import re
+import select
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+HANG_GUARD_S = 30
+ARGS = None
+
+
+def start_view(tool):
+    process = subprocess.Popen([tool, "--sim", "--timeout", "30", "view"], stdout=subprocess.PIPE, text=True)
+    ready, _, _ = select.select([process.stdout], [], [], HANG_GUARD_S)
+    line = process.stdout.readline() if ready else ""
+    found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+    if not found:
+        process.kill()
+        raise RuntimeError("kestrevane view printed no address: %r" % line)
+    return process, int(found.group(1))
+
+
+def resident_mib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) // 1024
+    return -1
+
+
+class PageServer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.view, cls.port = start_view(ARGS.tool)
+        cls.host = "127.0.0.1:%d" % cls.port
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.view.send_signal(signal.SIGTERM)
+        cls.view.wait(HANG_GUARD_S)
+        cls.view.stdout.close()
+
+    def connect(self):
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=HANG_GUARD_S)
+        self.addCleanup(connection.close)
+        return connection
+
+    def status_of(self, connection):
+        """The status of the answer on `connection`; 0 when it closes without one."""
+        answer = b""
+        while b"\r\n" not in answer:
+            chunk = connection.recv(4096)
+            if not chunk:
+                return 0
+            answer += chunk
+        return int(answer.split(b" ", 2)[1])
+
+    def ask(self, path):
+        connection = self.connect()
+        connection.sendall(("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n" % (path, self.host)).encode())
+        return self.status_of(connection)
+
+    def test_bodies_refused_before_a_byte_of_them_is_read(self):
+        bomb = gzip.compress(bytes(8 * 1024 * 1024))  # 8 MiB of zeros in about 8 KiB
+        cases = [
+            ("gzip, sent whole", {"Content-Encoding": "gzip", "Content-Length": len(bomb)}, bomb, 415),
+            ("brotli, its body never sent", {"Content-Encoding": "br", "Content-Length": 788}, b"", 415),
+            ("chunked, only its first chunk sent", {"Transfer-Encoding": "chunked"}, b"4000\r\n" + bytes(16384), 411),
+            ("longer than 16 KiB, never sent", {"Content-Length": 256 * 1024 * 1024}, b"", 413),
+            ("no length", {}, b"line=x", 411),
+        ]
+        for name, headers, body, status in cases:
+            with self.subTest(name):
+                connection = self.connect()
+                head = "POST /api/console HTTP/1.1\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n" % self.host
+                head += "".join("%s: %s\r\n" % item for item in headers.items()) + "\r\n"
+                connection.sendall(head.encode() + body)
+                self.assertEqual(self.status_of(connection), status)
+        self.assertLess(resident_mib(self.view.pid), 200, "MiB: nothing was inflated")
+        self.assertEqual(self.ask("/api/layout"), 200)
+
+    def test_slow_headers_and_open_pages_leave_requests_answered(self):
+        streams = []
+        for _ in range(32):
+            stream = self.connect()
+            stream.sendall(("GET /api/events HTTP/1.1\r\nHost: %s\r\n\r\n" % self.host).encode())
+            streams.append(stream)
+        for stream in streams:
+            self.assertEqual(self.status_of(stream), 200, "an event stream")
+        slow = []
+        for _ in range(32):
+            connection = self.connect()
+            connection.sendall(("GET / HTTP/1.1\r\nHost: %s\r\nX-Slow: " % self.host).encode())
+            slow.append(connection)
+        self.assertEqual(self.ask("/api/layout"), 200, "a request while all of them are open")
+        # The slow ones are closed unanswered within a few seconds, however long they trickle.
+        for connection in slow:
+            connection.sendall(b"a")
+        for connection in slow:
+            self.assertEqual(connection.recv(4096), b"")
+        self.assertEqual(self.ask("/api/layout"), 200)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
