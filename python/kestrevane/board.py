@@ -2,6 +2,7 @@
 
 import collections
 import os
+import shutil
 import time
 from pathlib import Path
 
@@ -24,8 +25,14 @@ TRANSCRIPT_LENGTH = 20
 
 def bin_directory():
     """Where Board.sim() and Board.emu() find the engines and the image: $KESTREVANE_BIN, else
-    the build/bin of the repository this package lies in."""
-    return Path(os.environ.get("KESTREVANE_BIN") or Path(__file__).resolve().parents[2] / "build" / "bin")
+    the build/bin of the repository this package lies in, else the directory of the
+    kestrevane-sim on the PATH (an installed Kestrevane)."""
+    configured = os.environ.get("KESTREVANE_BIN")
+    if configured:
+        return Path(configured)
+    repository = Path(__file__).resolve().parents[2] / "build" / "bin"
+    installed = shutil.which("kestrevane-sim")
+    return Path(installed).parent if installed and not repository.is_dir() else repository
 
 
 class Board:

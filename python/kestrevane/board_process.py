@@ -48,7 +48,9 @@ class BoardProcess:
                                              bufsize=0, process_group=0)
         except OSError as error:
             shutil.rmtree(self._directory, ignore_errors=True)
-            raise KestrevaneError(f"cannot start {engine}: {error.strerror or error}") from None
+            missing = " (make build builds the engines; KESTREVANE_BIN names where they are)" \
+                if isinstance(error, FileNotFoundError) else ""
+            raise KestrevaneError(f"cannot start {engine}: {error.strerror or error}{missing}") from None
         for stream in (self._process.stdin, self._process.stdout, self._process.stderr):
             os.set_blocking(stream.fileno(), False)
         # Readable once the process has ended: its end can be awaited with a deadline.

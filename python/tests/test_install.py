@@ -12,7 +12,7 @@ from conftest import HANG_GUARD
 PYTHON_DIR = Path(__file__).resolve().parents[1]
 
 
-def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path):
+def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path, bin_dir):
     # pip builds in the tree it is given: a copy keeps the source tree clean.
     source = tmp_path / "source"
     shutil.copytree(PYTHON_DIR, source, ignore=shutil.ignore_patterns("tests", "__pycache__"))
@@ -29,3 +29,10 @@ def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path):
                               "print([e.value for e in entry_points(group='pytest11') if e.name == 'kestrevane'])"],
                              capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
     assert plugins.stdout.strip() == "['kestrevane.pytest_plugin']"
+    # Installed, it finds the engines on the PATH.
+    environment = {**environment, "PATH": f"{bin_dir}{os.pathsep}{os.environ['PATH']}"}
+    environment.pop("KESTREVANE_BIN", None)
+    run = subprocess.run([sys.executable, "-c", "from kestrevane import Board\n"
+                          f"with Board.sim(timeout={HANG_GUARD}) as board: print(board.call('/Base'))"],
+                         capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
+    assert (run.returncode, run.stdout) == (0, "clear objects\n"), run.stderr
