@@ -3,18 +3,20 @@
 import argparse
 import os
 import sys
+import time
 
 from . import __version__
 from .board import Board
 from .errors import KestrevaneError
 from .notes import Listings, Notes
 from .printable import printable
-from .script import read_script
+from .script import COMMAND, PROBE, WAIT, ScriptLine, read_script
 from .text import line_bytes
 
 _DESCRIPTION = """\
 Sends each LINE to a Kestrevane board and prints each answer on its own line; with "run FILE",
-the lines of a script (# starts a comment). Every line is checked before the board is touched.
+the lines of a script (# starts a comment; .wait MS pauses, .REQUEST asks a virtual board's
+probe). Every line is checked before the board is touched.
 What the board leaves silent (a name that is no object or class, a method it lacks, a pin word
 it reads as NC, a listing cut at 255 characters) gets a note on standard error, as with the
 C++ tool.
@@ -23,7 +25,8 @@ C++ tool.
 _EPILOG = """\
 The board: --port DEV, else $KESTREVANE_PORT, else the only /dev/ttyACM*; or a virtual board
 with --sim or --emu[=IMAGE], whose engines are taken from $KESTREVANE_BIN, else the repository's
-build/bin. Exit status: 0 when every line was answered, 1 when the board failed, 2 for bad usage.
+build/bin. Exit status: 0 when every line was answered, 1 when the board failed (or, with
+--strict, a line got a note), 2 for bad usage.
 """
 
 
@@ -60,7 +63,7 @@ def _program_name():
 def _parser():
     parser = argparse.ArgumentParser(prog=_program_name(), description=_DESCRIPTION, epilog=_EPILOG,
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
-                                     usage="%(prog)s [options] LINE...\n       %(prog)s [options] run FILE")
+                                     usage="%(prog)s [options] LINE...\n       %(prog)s [options] run FILE [--strict]")
     parser.add_argument("--port", metavar="DEV", help="the board's serial device")
     parser.add_argument("--baud", type=_positive_int, default=115200, metavar="N", help="the port's speed (default 115200)")
     parser.add_argument("--timeout", type=_positive_number, default=2.0, metavar="S",
@@ -70,6 +73,7 @@ def _parser():
     board.add_argument("--emu", nargs="?", const="", metavar="IMAGE",
                        help="a virtual board: the firmware image in kestrevane-emu, build/bin's or --emu=IMAGE "
                             "(.elf or .bin)")
+    parser.add_argument("--strict", action="store_true", help="run: the first note ends the run with status 1 (for CI)")
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     parser.add_argument("lines", nargs="*", metavar="LINE", help="a command line, such as /DigitalOut/new LED1 led")
     return parser
@@ -82,7 +86,7 @@ def _arguments(argv):
 
 
 def _commands(parser, options):
-    """(where, line) pairs to send; `where` prefixes the errors of a script's lines."""
+    """(where, ScriptLine) pairs; `where` prefixes what is said about a script's lines."""
     if options.lines[:1] == ["run"]:
         if len(options.lines) != 2:
             parser.error("run takes one FILE")
@@ -92,14 +96,25 @@ def _commands(parser, options):
                 text = script.read()
         except (OSError, UnicodeDecodeError) as error:
             raise KestrevaneError(f"cannot read {path}: {getattr(error, 'strerror', None) or error}") from None
-        return [(f"{path}:{number}: ", command) for number, command in read_script(text)]
+        return [(f"{path}:{line.number}: ", line) for line in read_script(text)]
+    if options.strict:
+        parser.error("--strict goes with run FILE")
     if not options.lines:
         parser.error("nothing to send")
-    return [("", line) for line in options.lines]
+    return [("", ScriptLine(0, line)) for line in options.lines]
+
+
+def _check(line):
+    """Refuses, before the board is touched, what it could not take."""
+    if line.kind == WAIT and line.wait_ms < 0:
+        raise KestrevaneError(f".wait wants a whole number of milliseconds (at most a day): \"{line.text}\"")
+    if line.kind == COMMAND:
+        line_bytes(line.text)
 
 
 def _say(board, listings, notes, where, line, image_word):
-    """Sends `line` and prints its answer, then what the board left silent about it."""
+    """Sends `line` and prints its answer, then what the board left silent about it; True when
+    something was."""
     # Asked before the line is sent: the listings must describe the board the line meets.
     said = [notes.on(line)]
     if image_word and _looks_like_image(line):
@@ -110,6 +125,35 @@ def _say(board, listings, notes, where, line, image_word):
     said.append(notes.on_answer(line))
     for note in filter(None, said):
         print(f"kestrevane: {where}note: {printable(note)}", file=sys.stderr, flush=True)
+    return any(said)
+
+
+def _ask_probe(board, request):
+    if board.probe is None:
+        raise KestrevaneError(f"{board.port_name} has no probe: only a virtual board (--sim, --emu) has one")
+    print(printable(board.probe.answer(request)), flush=True)
+
+
+def _run(board, commands, strict):
+    """The exit status once every line has had its turn (or, with `strict`, the first note)."""
+    listings = Listings(board)
+    notes = Notes(listings)
+    for where, line in commands:
+        if line.kind == WAIT:
+            time.sleep(line.wait_ms / 1000)
+        elif line.kind == PROBE:
+            _named(where, _ask_probe, board, line.text)
+        elif _named(where, _say, board, listings, notes, where, line.text, image_word=not where) and strict:
+            return 1
+    return 0
+
+
+def _named(where, action, *arguments, **options):
+    """`action`'s result; its error names the script line it is about."""
+    try:
+        return action(*arguments, **options)
+    except KestrevaneError as error:
+        raise KestrevaneError(f"{where}{error}") from None
 
 
 def _connect(options):
@@ -125,21 +169,15 @@ def main(argv=None):
     options = parser.parse_args(_arguments(sys.argv[1:] if argv is None else argv))
     if options.port and (options.sim or options.emu is not None):
         parser.error("--port and a virtual board (--sim, --emu) exclude each other")
-    where = ""
     try:
         commands = _commands(parser, options)
         # Everything that can be refused is refused before the board is touched.
         for where, line in commands:
-            line_bytes(line)
-        where = ""
+            _named(where, _check, line)
         with _connect(options) as board:
-            listings = Listings(board)
-            notes = Notes(listings)
-            for where, line in commands:
-                _say(board, listings, notes, where, line, image_word=not where)
+            return _run(board, commands, options.strict)
     except KestrevaneError as error:
-        print(f"kestrevane: {where}{error}", file=sys.stderr)
+        print(f"kestrevane: {error}", file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         return 130
-    return 0

@@ -5,8 +5,8 @@ characters of an answer. The board still gets the line and its answer stands."""
 
 import re
 
-from .arguments import Pin
 from .command_words import split_command
+from .number_notes import number_arguments, number_note
 from .signatures import SIGNATURES
 from .text import split_listing
 
@@ -85,24 +85,39 @@ def _pin_count(class_name):
 
 
 def _pin_words(arguments, count):
-    """The pin words "new" reads from `arguments`, as the board reads them, up to `count`."""
+    """(word, text from the word on) of each pin "new" reads from `arguments`, up to `count`."""
     words, at = [], 0
     for _ in range(count):
         at = _SEPARATOR.match(arguments, at).end()
         word = _WORD.match(arguments, at).group()
         if not word:
             break
-        words.append(word)
+        words.append((word, arguments[at:]))
         at += len(word)
     return words
 
 
-def _names_no_pin(word):
-    try:
-        Pin(word)
-        return False
-    except ValueError:
-        return True
+def _reads_a_pin(text):
+    """Whether the firmware's pin codec reads a port pin at `text`: it looks at fixed positions,
+    whether or not they still belong to the word (so p05 is p5, and P0_40 is P1_8)."""
+    def at(i):
+        return ord(text[i]) if i < len(text) else 0
+
+    def digit(i):
+        return chr(at(i)).isdigit() and at(i) < 128
+
+    first = text[:1]
+    if first == "P":
+        bit = 10 * (at(3) - 48) + (at(4) - 48) if digit(4) else at(3) - 48
+        return 0 <= 32 * (at(1) - 48) + bit < 5 * 32
+    if first == "p":
+        number = 10 * (at(1) - 48) + (at(2) - 48) if digit(2) else at(1) - 48
+        return 5 <= number <= 30
+    if first == "L":
+        return text[3:4] in ("1", "2", "3", "4") and len(text) > 3
+    if first == "U":
+        return text[3:4] in ("T", "R") and len(text) > 3
+    return False
 
 
 class Notes:
@@ -126,11 +141,13 @@ class Notes:
         if words.method not in methods:
             return (f"{words.name} has no {'function' if is_class else 'method'} \"{words.method}\""
                     f"{_hint(words.method, methods)}; it has: {' '.join(methods)}")
-        if words.method != "new" or not is_class:
+        if not is_class:
+            return number_note(words.method, words.arguments, number_arguments(methods, words.method))
+        if words.method != "new":
             return ""
         count = _pin_count(words.name)
-        for word in _pin_words(words.arguments, count):
-            if _names_no_pin(word):
+        for word, text in _pin_words(words.arguments, count):
+            if word != "NC" and not _reads_a_pin(text):
                 bus = "; a bus takes its name as the 17th word, or in double quotes" if count == _BUS_PINS else ""
                 return f'"{word}" names no pin: the board reads it as NC (docs/pins.md){bus}'
         return ""

@@ -105,13 +105,18 @@ class Probe:
         answer, _, self._received = self._received.partition(b"\n")
         return answer.decode("utf-8", errors="replace")
 
-    def request(self, line):
-        """The answer to one request; ProbeError when the probe refuses it."""
+    def answer(self, line):
+        """The answer to one request as the probe gives it, a refusal ("error: ...") included."""
         if "\n" in line:
             raise LineRefused("a probe request cannot hold a line feed")
         answer = self.exchange(line, time.monotonic() + self.timeout)
         if answer is None:
             raise NoAnswer(f"no answer to probe request {line!r} from {self._path} within {self.timeout:g} s")
+        return answer
+
+    def request(self, line):
+        """The answer to one request; ProbeError when the probe refuses it."""
+        answer = self.answer(line)
         if answer.startswith("error:"):
             raise ProbeError(f"probe request {line!r}: {answer[len('error:'):].strip()}")
         return answer

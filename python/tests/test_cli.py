@@ -1,5 +1,6 @@
 """python3 -m kestrevane, as a user without the C++ tool runs it."""
 
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -154,3 +155,57 @@ def test_every_tool_shows_one_version(bin_dir):
         shown = subprocess.run([str(bin_dir / program), "--version"], capture_output=True, text=True,
                                timeout=HANG_GUARD).stdout.split()
         assert shown[-1] == python_tool[-1], f"{program} shows {shown}, python3 -m kestrevane {python_tool}"
+
+
+def test_a_script_pauses_asks_the_probe_and_strict_ends_at_a_note(engine, tmp_path):
+    script = tmp_path / "blink.kv"
+    script.write_text("/DigitalOut/new LED1 led\n/led/write 1\n.level LED1\n.wait 1\n.bogus\n"
+                      "/led/write on\n/led/read\n")
+    run = kestrevane(*board_options(engine), "run", str(script))
+    assert (run.returncode, run.stdout.split("\n")[:3]) == (0, ["led", "", "1"])
+    assert run.stdout.split("\n")[3].startswith("error:")  # the probe's refusal, as it gives it
+    assert f"{script}:6: note: \"on\" is no number" in run.stderr
+    strict = kestrevane(*board_options(engine), "run", str(script), "--strict")
+    assert strict.returncode == 1 and strict.stdout.count("\n") == 5  # up to /led/write on's answer
+
+
+def test_a_wait_that_is_no_whole_number_is_refused_before_the_board_is_touched(tmp_path):
+    script = tmp_path / "bad.kv"
+    script.write_text("/DigitalOut/new LED1 led\n.wait 1.5\n")
+    run = kestrevane("--port", "/nonexistent/tty", "run", str(script))
+    assert (run.returncode, run.stderr) == (
+        1, f'kestrevane: {script}:2: .wait wants a whole number of milliseconds (at most a day): ".wait 1.5"\n')
+
+
+def test_a_real_boards_script_asking_the_probe_is_told_there_is_none(tmp_path):
+    device = FakeDevice(LISTING, b"\n")
+    script = tmp_path / "probe.kv"
+    script.write_text(".level LED1\n")
+    try:
+        run = kestrevane("--port", device.device, "--timeout", str(HANG_GUARD), "run", str(script))
+    finally:
+        device.close()
+    assert (run.returncode, run.stderr) == (
+        1, f"kestrevane: {script}:1: {device.device} has no probe: only a virtual board (--sim, --emu) has one\n")
+
+
+# What the C++ tool notes, line for line: unknown words, numbers and pins read otherwise than
+# typed, the firmware's own loose pin reading.
+SAME_NOTES = ["/PwmOut/new p21 pw", "/DigitalOut/new LED1 led", "/Serial/new p9 p10 ser", "/AnalogOut/new p18 ao",
+              "/pw/write 30%", "/pw/period 1ms", "/led/write on", "/led/write 1.5", "/pw/write 1.5", "/led/write 0x1F",
+              "/ser/putc 'A'", "/ser/putc A", "/ao/write_u16 -1x", "/pw/write 1e-3ms", "/pw/write .5%",
+              "/pw/write inf", "/pw/write 0x1p-2", "/pw/write nanx", "/led/write 09", "/led/write 0x",
+              "/led/write '\\x41'z", "/led/write -", "/led/write 99999999999x", "/pw/write  ,  0.5x",
+              "/DigitalOut/new p05", "/DigitalOut/new P0_40", "/DigitalOut/new Lxx1", "/DigitalOut/new led1",
+              "/DigitalOut/new P5_0", "/DigitalOut/new p301", "/DigitalOut/new NC", "/DigitalOut/new P1",
+              "/BusOut/new p21,p22 Uxx", "/led/wirte", "/Led/read", "/Timer", "Base", "/Base/objects"]
+
+
+def test_the_notes_are_the_cpp_tools(bin_dir):
+    cpp = subprocess.run([str(bin_dir / "kestrevane"), "--sim", "--timeout", str(HANG_GUARD), *SAME_NOTES],
+                         capture_output=True, text=True, timeout=HANG_GUARD)
+    python = kestrevane("--sim", "--timeout", str(HANG_GUARD), *SAME_NOTES)
+    # Names made up by the board are addresses, which differ from run to run.
+    made_up = re.compile(r"obj[0-9A-F]{8}")
+    assert (python.returncode, made_up.sub("obj", python.stdout)) == (cpp.returncode, made_up.sub("obj", cpp.stdout))
+    assert python.stderr == cpp.stderr and python.stderr.count("note:") > 20

@@ -134,13 +134,29 @@ def test_scripts_skip_comments_and_blank_lines():
         "/led/write 1#not a comment",
         "\t/led/read\r",
     ])
-    assert read_script(script) == [
+    assert [(line.number, line.text) for line in read_script(script)] == [
         (2, "/DigitalOut/new LED1 led"),
         (5, '/Timer/new "a # in quotes"'),
         (6, '/Timer/new "esc \\" # still quoted"'),
         (7, "/led/write 1#not a comment"),
         (8, "/led/read"),
     ]
+
+
+@pytest.mark.parametrize("line, kind, text, wait_ms", [
+    ("/led/read", "command", "/led/read", 0),
+    (".wait 150", "wait", ".wait 150", 150),
+    (".wait\t0", "wait", ".wait\t0", 0),
+    (".wait", "wait", ".wait", -1),
+    (".wait 1.5", "wait", ".wait 1.5", -1),
+    (".wait -1", "wait", ".wait -1", -1),
+    (".wait 86400001", "wait", ".wait 86400001", -1),   # more than a day
+    (".waiting", "probe", "waiting", 0),
+    (".level LED1", "probe", "level LED1", 0),
+])
+def test_script_lines_starting_with_a_dot_are_the_tools(line, kind, text, wait_ms):
+    (read,) = read_script(line)
+    assert (read.kind, read.text, read.wait_ms) == (kind, text, wait_ms)
 
 
 @pytest.mark.parametrize("devices, configured, found", [
