@@ -31,7 +31,7 @@ build/bin. Exit status: 0 when every line was answered, 1 when the board failed 
 
 
 def _looks_like_image(line):
-    return " " not in line and line.endswith((".elf", ".bin"))
+    return " " not in line and len(line) > len(".elf") and line.endswith((".elf", ".bin"))
 
 
 def _positive_number(text):
@@ -117,12 +117,12 @@ def _say(board, listings, notes, where, line, image_word):
     something was."""
     # Asked before the line is sent: the listings must describe the board the line meets.
     said = [notes.on(line)]
-    if image_word and _looks_like_image(line):
-        said.append(f"{line!r} looks like a firmware image but is sent as a command line; an image is given "
-                    f"as --emu={line}")
     listings.sent(line)
     print(printable(board.call(line)), flush=True)
     said.append(notes.on_answer(line))
+    if image_word and _looks_like_image(line):
+        said.append(f'"{line}" looks like a firmware image but is sent as a command line; an image is given '
+                    f"as --emu={line}")
     for note in filter(None, said):
         print(f"kestrevane: {where}note: {printable(note)}", file=sys.stderr, flush=True)
     return any(said)

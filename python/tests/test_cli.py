@@ -48,7 +48,7 @@ def test_an_image_is_given_as_emu_equals_and_a_line_like_one_gets_a_note(bin_dir
     # As with the C++ tool, a bare --emu takes no image: the word is a line, and says so.
     run = kestrevane("--timeout", str(HANG_GUARD), "--emu", image, "/Base")
     assert (run.returncode, run.stdout) == (0, "\nclear objects\n")
-    assert f"note: '{image}' looks like a firmware image but is sent as a command line; an image is given as --emu={image}" in run.stderr
+    assert f'note: "{image}" looks like a firmware image but is sent as a command line; an image is given as --emu={image}' in run.stderr
 
 
 @pytest.mark.parametrize("line, note", [
@@ -198,7 +198,8 @@ SAME_NOTES = ["/PwmOut/new p21 pw", "/DigitalOut/new LED1 led", "/Serial/new p9 
               "/led/write '\\x41'z", "/led/write -", "/led/write 99999999999x", "/pw/write  ,  0.5x",
               "/DigitalOut/new p05", "/DigitalOut/new P0_40", "/DigitalOut/new Lxx1", "/DigitalOut/new led1",
               "/DigitalOut/new P5_0", "/DigitalOut/new p301", "/DigitalOut/new NC", "/DigitalOut/new P1",
-              "/BusOut/new p21,p22 Uxx", "/led/wirte", "/Led/read", "/Timer", "Base", "/Base/objects"]
+              "/BusOut/new p21,p22 Uxx", "/led/wirte", "/Led/read", "/Timer", "Base", "/Base/objects", "/x.elf",
+              "/led/x.bin"]
 
 
 def test_the_notes_are_the_cpp_tools(bin_dir):
