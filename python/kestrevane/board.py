@@ -215,7 +215,9 @@ class Board:
                 raise self._garbled() if decode_text(self._received) is None else self._too_long()
             data = self._transport.receive(deadline) if time.monotonic() < deadline else b""
             if data is None:
-                raise self._transport.stopped(self._received.decode("utf-8", errors="replace"))
+                # What came after the last answer (a fatal stop's message), as much as one answer holds.
+                sent = self._received[:MAX_ANSWER_LENGTH]
+                raise self._transport.stopped(sent.decode("utf-8", errors="replace"))
             if not data:
                 if decode_text(self._received) is None:
                     raise self._garbled()
