@@ -2,7 +2,7 @@
 # board (the CPU emulator), `make test` builds and tests
 # everything. Both first make sure the Debian packages the project needs are installed.
 
-PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev \
+PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libelf-dev \
             gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi \
             libstdc++-arm-none-eabi-newlib libunicorn-dev \
             clang libclang-rt-14-dev libedit-dev python3-serial python3-pytest python3-pytest-xdist \
@@ -23,7 +23,7 @@ CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-non
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps image-tool configure build test run bench fuzz fuzz-build soak clean
+.PHONY: all deps image-tool configure build test run bench fuzz fuzz-build soak clean board-facts
 
 all: build
 
@@ -59,6 +59,12 @@ build: configure
 	$(call CMAKE_BUILD,$(BUILD)/arm)
 	$(call CMAKE_BUILD,$(BUILD)/host)
 	$(call CMAKE_BUILD,$(BUILD)/asan)
+
+# The Python package's copy of the board description (chip/board.h), written anew after the
+# description changes; the test board_facts.python fails until it is.
+board-facts: image-tool
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kv-board-facts
+	$(BUILD)/host/tools/board/kv-board-facts python > python/kestrevane/board_facts.py
 
 # The fuzzers first and the main suite last, so the run ends on the suite's own summary.
 test: build fuzz-build

@@ -11,6 +11,7 @@
 #include "chip/dac.h"
 #include "chip/gpio.h"
 #include "chip/i2c.h"
+#include "chip/board_pins.h"
 #include "chip/pin_functions.h"
 #include "chip/pincon.h"
 #include "chip/pwm.h"

@@ -6,6 +6,8 @@
  * register block plus the bit number. Clearing the low five bits gives the port block,
  * 1 << (value & 31) the pin's mask. */
 
+#include "chip/board.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,36 +34,10 @@ typedef enum {
     KV_PORT_PINS(3),
     KV_PORT_PINS(4),
 
-    /* board pins */
-    p5 = P0_9,
-    p6 = P0_8,
-    p7 = P0_7,
-    p8 = P0_6,
-    p9 = P0_0,
-    p10 = P0_1,
-    p11 = P0_18,
-    p12 = P0_17,
-    p13 = P0_15,
-    p14 = P0_16,
-    p15 = P0_23,
-    p16 = P0_24,
-    p17 = P0_25,
-    p18 = P0_26,
-    p19 = P1_30,
-    p20 = P1_31,
-    p21 = P2_5,
-    p22 = P2_4,
-    p23 = P2_3,
-    p24 = P2_2,
-    p25 = P2_1,
-    p26 = P2_0,
-    p27 = P0_11,
-    p28 = P0_10,
-    p29 = P0_5,
-    p30 = P0_4,
-
-    LED1 = P1_18, LED2 = P1_20, LED3 = P1_21, LED4 = P1_23,
-    USBTX = P0_2, USBRX = P0_3,
+    /* the board's pin words (chip/board.h) */
+#define KV_BOARD_PIN_NAME(word, port, bit) word = P##port##_##bit,
+    KV_BOARD_PINS(KV_BOARD_PIN_NAME)
+#undef KV_BOARD_PIN_NAME
 
     NC = -1
 } PinName;

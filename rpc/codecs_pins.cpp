@@ -8,10 +8,11 @@ namespace {
 constexpr int kFirstBoardPin = 5;
 constexpr int kLastBoardPin = 30;
 
-const PinName kBoardPins[kLastBoardPin - kFirstBoardPin + 1] = {
-    p5,  p6,  p7,  p8,  p9,  p10, p11, p12, p13, p14, p15, p16, p17,
-    p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30,
-};
+// The alias table: p5 to p30 in order, from the board's pin words.
+#define KV_BOARD_PIN_VALUE(word, port, bit) word,
+const PinName kBoardPins[] = {KV_BOARD_NUMBERED_PINS(KV_BOARD_PIN_VALUE)};
+#undef KV_BOARD_PIN_VALUE
+static_assert(sizeof kBoardPins / sizeof kBoardPins[0] == kLastBoardPin - kFirstBoardPin + 1, "p5 to p30");
 
 // The decoder looks at fixed positions, inside the word or not; a position past the text's
 // NUL is out of reach, and a word too short for its form names no pin.

@@ -29,7 +29,7 @@ uint32_t convert(double volts) {
 std::array<SignalId, ADC_CHANNEL_COUNT> adc_inputs(const PinConnect& pins) {
     std::array<SignalId, ADC_CHANNEL_COUNT> inputs{};
     for (unsigned channel = 0; channel < ADC_CHANNEL_COUNT; ++channel) {
-        inputs[channel] = pins.signal(ADC_BASE, "AD0." + std::to_string(channel));
+        inputs[channel] = pins.signal(BlockId::ADC, SignalKind::adc, channel);
     }
     return inputs;
 }

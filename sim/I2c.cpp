@@ -9,18 +9,6 @@ namespace sim {
 using namespace lpc1768;
 
 namespace {
-
-struct I2cWiring {
-    uint32_t base;
-    uint32_t pclksel_offset;
-    uint32_t pclksel_shift;
-};
-
-constexpr I2cWiring kWiring[] = {
-    {I2C0_BASE, SC_PCLKSEL0, PCLKSEL0_I2C0},
-    {I2C1_BASE, SC_PCLKSEL1, PCLKSEL1_I2C1},
-    {I2C2_BASE, SC_PCLKSEL1, PCLKSEL1_I2C2},
-};
 constexpr uint32_t kControlBits = I2CONSET_AA | I2CONSET_SI | I2CONSET_STO | I2CONSET_STA | I2CONSET_I2EN;
 // A START or a STOP holds the bus about one bit time; a byte nine, with its acknowledge.
 constexpr unsigned kConditionBits = 1;
@@ -30,12 +18,13 @@ constexpr unsigned kByteBits = 9;
 
 I2c::I2c(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins, const Nets& nets)
     : index_(index),
+      block_(block(nth(BlockId::I2C0, index))),
       clock_(clock),
       system_(system),
       pins_(pins),
       nets_(nets),
-      sda_(pins.signal(kWiring[index].base, "SDA" + std::to_string(index))),
-      scl_(pins.signal(kWiring[index].base, "SCL" + std::to_string(index))),
+      sda_(pins.signal(nth(BlockId::I2C0, index), SignalKind::sda, index)),
+      scl_(pins.signal(nth(BlockId::I2C0, index), SignalKind::scl, index)),
       plain_({{I2C_ADR0, 0}, {I2C_SCLH, I2C_SCLH_RESET}, {I2C_SCLL, I2C_SCLL_RESET}, {I2C_MMCTRL, 0},
               {I2C_ADR1, 0}, {I2C_ADR2, 0}, {I2C_ADR3, 0}, {I2C_DATA_BUFFER, 0}}) {
     plain_.add_range(I2C_MASK0, I2C_MASK0 + 12, 4, 0);
@@ -62,8 +51,7 @@ bool I2c::lines_open_drain() const {
     if (index_ == 0) return true;
     for (const PinFunction& entry : PIN_FUNCTIONS) {
         PinIndex pin = entry.port * 32 + entry.pin;
-        if (entry.peripheral == kWiring[index_].base && pins_.function(pin) == entry.function &&
-            !pins_.open_drain(pin)) {
+        if (entry.peripheral == block_.base && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {
             return false;
         }
     }
@@ -77,7 +65,7 @@ bool I2c::line_high(SignalId line) const {
     return pin == PinConnect::kNoPin || nets_.level(pin) == Level::High;
 }
 
-uint64_t I2c::pclk_hz() const { return system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift); }
+uint64_t I2c::pclk_hz() const { return system_.pclk_hz(block_); }
 
 uint64_t I2c::bit_time_ns() const {
     const uint64_t pclk = pclk_hz();

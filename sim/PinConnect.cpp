@@ -1,7 +1,5 @@
 #include "sim/PinConnect.h"
 
-#include <cstring>
-
 namespace sim {
 
 using namespace lpc1768;
@@ -11,7 +9,7 @@ namespace {
 PinIndex entry_pin(const PinFunction& entry) { return entry.port * 32 + entry.pin; }
 
 bool same_signal(const PinFunction& a, const PinFunction& b) {
-    return a.peripheral == b.peripheral && std::strcmp(a.signal, b.signal) == 0;
+    return a.block == b.block && a.kind == b.kind && a.unit == b.unit;
 }
 
 uint32_t field(const Storage& registers, uint32_t first, PinIndex pin) {
@@ -77,12 +75,11 @@ bool PinConnect::at_reset(PinIndex pin) const {
     return functions_[pin] == FUNC_GPIO && field(registers_, PINCON_PINMODE0, pin) == PINMODE_PULLUP && !open_drain(pin);
 }
 
-SignalId PinConnect::signal(uint32_t peripheral, const std::string& name) const {
+SignalId PinConnect::signal(BlockId block, SignalKind kind, unsigned unit) const {
+    const PinFunction wanted{0, 0, 0, 0, "", block, kind, static_cast<uint8_t>(unit)};
     SignalId first = 0;
-    while (first < kEntries && !(PIN_FUNCTIONS[first].peripheral == peripheral && name == PIN_FUNCTIONS[first].signal)) {
-        ++first;
-    }
-    return first;  // kEntries, never routed, for a name the table lacks
+    while (first < kEntries && !same_signal(PIN_FUNCTIONS[first], wanted)) ++first;
+    return first;  // kEntries, never routed, for a signal the table lacks
 }
 
 }  // namespace sim

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
-#include <string>
 
 #include "chip/lpc1768.h"
 #include "sim/Peripheral.h"
@@ -42,8 +41,9 @@ public:
     // function the board does not use).
     const lpc1768::PinFunction* routed(PinIndex pin) const { return routed_[pin]; }
 
-    // The signal `name` of the block at `peripheral`; a name the table lacks is never routed.
-    SignalId signal(uint32_t peripheral, const std::string& name) const;
+    // The block's signal of `kind` and `unit` (the unit of TXD2, the channel of AD0_5); a
+    // signal the table lacks is never routed.
+    SignalId signal(lpc1768::BlockId block, lpc1768::SignalKind kind, unsigned unit) const;
     // True when some pin carries the signal.
     bool signal_routed(SignalId signal) const { return carriers_[signal] != kNoPin; }
     // The first pin in the table's order that carries the signal, or kNoPin.

@@ -4,27 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "chip/board_pins.h"
+
 namespace sim {
 
 namespace {
 
-struct Alias {
-    const char* name;
-    PinIndex pin;
-};
-
 constexpr PinIndex P(unsigned port, unsigned bit) { return port * 32 + bit; }
-
-// The board's names of its pins (the firmware's alias table).
-constexpr Alias kAliases[] = {
-    {"p5", P(0, 9)},    {"p6", P(0, 8)},    {"p7", P(0, 7)},    {"p8", P(0, 6)},    {"p9", P(0, 0)},
-    {"p10", P(0, 1)},   {"p11", P(0, 18)},  {"p12", P(0, 17)},  {"p13", P(0, 15)},  {"p14", P(0, 16)},
-    {"p15", P(0, 23)},  {"p16", P(0, 24)},  {"p17", P(0, 25)},  {"p18", P(0, 26)},  {"p19", P(1, 30)},
-    {"p20", P(1, 31)},  {"p21", P(2, 5)},   {"p22", P(2, 4)},   {"p23", P(2, 3)},   {"p24", P(2, 2)},
-    {"p25", P(2, 1)},   {"p26", P(2, 0)},   {"p27", P(0, 11)},  {"p28", P(0, 10)},  {"p29", P(0, 5)},
-    {"p30", P(0, 4)},   {"LED1", P(1, 18)}, {"LED2", P(1, 20)}, {"LED3", P(1, 21)}, {"LED4", P(1, 23)},
-    {"USBTX", P(0, 2)}, {"USBRX", P(0, 3)},
-};
 
 }  // namespace
 
@@ -39,8 +25,8 @@ std::optional<unsigned long> parse_decimal(const std::string& text, unsigned lon
 }
 
 std::optional<PinIndex> parse_pin(const std::string& text) {
-    for (const Alias& alias : kAliases) {
-        if (text == alias.name) return alias.pin;
+    for (const lpc1768::BoardPin& board_pin : lpc1768::BOARD_PINS) {
+        if (text == board_pin.word) return P(board_pin.port, board_pin.bit);
     }
     // Pp_b
     std::size_t underscore = text.find('_');
@@ -52,8 +38,8 @@ std::optional<PinIndex> parse_pin(const std::string& text) {
 }
 
 std::string pin_text(PinIndex pin) {
-    for (const Alias& alias : kAliases) {
-        if (alias.pin == pin) return alias.name;
+    for (const lpc1768::BoardPin& board_pin : lpc1768::BOARD_PINS) {
+        if (P(board_pin.port, board_pin.bit) == pin) return board_pin.word;
     }
     return "P" + std::to_string(pin / 32) + "_" + std::to_string(pin % 32);
 }

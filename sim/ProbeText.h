@@ -11,7 +11,7 @@
 
 namespace sim {
 
-// A pin in the firmware's text forms: p5..p30, LED1..LED4, USBTX, USBRX, P0_0..P4_31.
+// A pin by its board word (chip/board.h: p5..p30, LED1..LED4, USBTX, USBRX) or as P0_0..P4_31.
 std::optional<PinIndex> parse_pin(const std::string& text);
 // The pin as the board names it (p21, LED1, USBTX), or P1_19 for a pin with no such name.
 std::string pin_text(PinIndex pin);

@@ -53,7 +53,7 @@ bool Pwm::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     }
 }
 
-uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(SC_PCLKSEL0, PCLKSEL0_PWM1); }
+uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(block(BlockId::PWM1)); }
 
 bool Pwm::counting() const {
     uint32_t tcr = plain_.get(PWM_TCR);

@@ -34,6 +34,7 @@ private:
     void send(uint32_t frame);
 
     unsigned index_;
+    const lpc1768::Block& block_;
     const SystemControl& system_;
     const PinConnect& pins_;
     SpiDevice& device_;

@@ -81,20 +81,8 @@ void SystemControl::check_clock_rules() {
 }
 
 uint32_t SystemControl::power_bit(uint32_t block_base) {
-    static constexpr struct {
-        uint32_t base;
-        uint32_t bit;
-    } kPowerBits[] = {
-        {TIMER0_BASE, PCONP_PCTIM0}, {TIMER1_BASE, PCONP_PCTIM1}, {UART0_BASE, PCONP_PCUART0},
-        {UART1_BASE, PCONP_PCUART1}, {PWM1_BASE, PCONP_PCPWM1},   {I2C0_BASE, PCONP_PCI2C0},
-        {SSP1_BASE, PCONP_PCSSP1},   {ADC_BASE, PCONP_PCADC},     {I2C1_BASE, PCONP_PCI2C1},
-        {SSP0_BASE, PCONP_PCSSP0},   {TIMER2_BASE, PCONP_PCTIM2}, {TIMER3_BASE, PCONP_PCTIM3},
-        {UART2_BASE, PCONP_PCUART2}, {UART3_BASE, PCONP_PCUART3}, {I2C2_BASE, PCONP_PCI2C2},
-    };
-    for (const auto& block : kPowerBits) {
-        if (block.base == block_base) return block.bit;
-    }
-    return 0;
+    const Block* block = block_at(block_base);
+    return block != nullptr ? block->pconp_bit : 0;
 }
 
 // Only 0xAA directly followed by 0x55 applies what was written to PLL0CON and PLL0CFG.
@@ -146,9 +134,9 @@ uint32_t SystemControl::cclk_hz() const {
     return static_cast<uint32_t>(hz / ((plain_.get(SC_CCLKCFG) & CCLKCFG_CCLKSEL_MASK) + 1));
 }
 
-uint32_t SystemControl::pclk_hz(uint32_t pclksel_offset, uint32_t shift) const {
+uint32_t SystemControl::pclk_hz(const Block& block) const {
     uint32_t cclk = cclk_hz();
-    switch ((plain_.get(pclksel_offset) >> shift) & PCLKSEL_FIELD_MASK) {
+    switch ((plain_.get(block.pclksel_offset) >> block.pclksel_shift) & PCLKSEL_FIELD_MASK) {
     case PCLKSEL_CCLK: return cclk;
     case PCLKSEL_CCLK_DIV2: return cclk / 2;
     case PCLKSEL_CCLK_DIV8: return cclk / 8;

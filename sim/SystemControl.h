@@ -32,8 +32,8 @@ public:
     bool powered(uint32_t power_bit) const {
         return power_bit == 0 || (plain_.get(lpc1768::SC_PCONP) & power_bit) != 0;
     }
-    // Clock of the peripheral whose PCLKSEL field sits at `shift` in PCLKSEL0 or PCLKSEL1.
-    uint32_t pclk_hz(uint32_t pclksel_offset, uint32_t shift) const;
+    // Clock of the block, from its PCLKSEL field.
+    uint32_t pclk_hz(const lpc1768::Block& block) const;
 
 private:
     uint32_t pll0_status() const;

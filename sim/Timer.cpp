@@ -4,24 +4,9 @@ namespace sim {
 
 using namespace lpc1768;
 
-namespace {
-
-struct TimerClock {
-    uint32_t pclksel_offset;
-    uint32_t pclksel_shift;
-};
-
-constexpr TimerClock kClocks[] = {
-    {SC_PCLKSEL0, PCLKSEL0_TIMER0},
-    {SC_PCLKSEL0, PCLKSEL0_TIMER1},
-    {SC_PCLKSEL1, PCLKSEL1_TIMER2},
-    {SC_PCLKSEL1, PCLKSEL1_TIMER3},
-};
-
-}  // namespace
-
 Timer::Timer(unsigned index, Clock& clock, const SystemControl& system)
     : index_(index),
+      block_(block(nth(BlockId::TIMER0, index))),
       clock_(clock),
       system_(system),
       plain_({{TIMER_IR, 0}, {TIMER_PC, 0}, {TIMER_MCR, 0}, {TIMER_MR0, 0}, {TIMER_MR1, 0}, {TIMER_MR2, 0},
@@ -31,7 +16,7 @@ bool Timer::counting() const { return (control_ & TIMER_TCR_CEN) && !(control_ &
 
 uint32_t Timer::count_now() const {
     if (!counting()) return count_at_base_;
-    uint64_t pclk = system_.pclk_hz(kClocks[index_].pclksel_offset, kClocks[index_].pclksel_shift);
+    uint64_t pclk = system_.pclk_hz(block_);
     uint64_t ticks = (clock_.now_us() - base_us_) * pclk / (uint64_t{1000000} * (uint64_t{prescale_} + 1));
     return static_cast<uint32_t>(count_at_base_ + ticks);
 }

@@ -26,6 +26,7 @@ private:
     void rebase();  // the count so far becomes the new starting point
 
     unsigned index_;
+    const lpc1768::Block& block_;
     Clock& clock_;
     const SystemControl& system_;
     Storage plain_;

@@ -11,19 +11,6 @@ using namespace lpc1768;
 
 namespace {
 
-struct UartWiring {
-    uint32_t base;
-    uint32_t pclksel_offset;
-    uint32_t pclksel_shift;
-};
-
-constexpr UartWiring kWiring[] = {
-    {UART0_BASE, SC_PCLKSEL0, PCLKSEL0_UART0},
-    {UART1_BASE, SC_PCLKSEL0, PCLKSEL0_UART1},
-    {UART2_BASE, SC_PCLKSEL1, PCLKSEL1_UART2},
-    {UART3_BASE, SC_PCLKSEL1, PCLKSEL1_UART3},
-};
-
 constexpr uint32_t kIirThrePending = 1u << IIR_INTID_SHIFT;
 constexpr uint32_t kIirDataAvailable = 2u << IIR_INTID_SHIFT;
 
@@ -31,11 +18,12 @@ constexpr uint32_t kIirDataAvailable = 2u << IIR_INTID_SHIFT;
 
 Uart::Uart(unsigned index, const SystemControl& system, const PinConnect& pins)
     : index_(index),
-      base_(kWiring[index].base),
+      block_(block(nth(BlockId::UART0, index))),
+      base_(block_.base),
       system_(system),
       pins_(pins),
-      rxd_(pins.signal(base_, "RXD" + std::to_string(index))),
-      txd_(pins.signal(base_, "TXD" + std::to_string(index))),
+      rxd_(pins.signal(nth(BlockId::UART0, index), SignalKind::rx, index)),
+      txd_(pins.signal(nth(BlockId::UART0, index), SignalKind::tx, index)),
       plain_({{UART_SCR, 0}, {UART_ACR, 0}, {UART_RS485CTRL, 0}, {UART_ADRMATCH, 0}, {UART_RS485DLY, 0}}) {
     if (index == 1) {
         plain_.add_range(UART_MCR, UART_MCR, 4, 0);
@@ -196,7 +184,7 @@ double Uart::bit_rate_hz() const {
     uint32_t mul = (fdr_ & FDR_MULVAL_MASK) >> FDR_MULVAL_SHIFT;
     uint32_t divadd = (fdr_ & FDR_DIVADDVAL_MASK) >> FDR_DIVADDVAL_SHIFT;
     if (divisor == 0 || mul == 0) return 0;
-    double pclk = system_.pclk_hz(kWiring[index_].pclksel_offset, kWiring[index_].pclksel_shift);
+    double pclk = system_.pclk_hz(block_);
     return pclk * mul / (16.0 * divisor * (mul + divadd));
 }
 

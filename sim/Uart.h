@@ -84,6 +84,7 @@ private:
     uint32_t interrupt_id() const;
 
     unsigned index_;
+    const lpc1768::Block& block_;
     uint32_t base_;
     const SystemControl& system_;
     const PinConnect& pins_;

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "chip/board_pins.h"
 #include "sim/ProbeText.h"
 
 namespace sim {
@@ -23,7 +24,12 @@ std::string wire_id(PinIndex pin) { return identifier(pin); }
 std::string volts_id(PinIndex pin) { return identifier(kPinCount + pin); }
 
 // The console's two pins are always in a default recording.
-bool console_pin(PinIndex pin) { return pin == *parse_pin("USBTX") || pin == *parse_pin("USBRX"); }
+bool console_pin(PinIndex pin) {
+    for (const lpc1768::BoardPin& board_pin : lpc1768::BOARD_PINS) {
+        if (board_pin.kind == lpc1768::BoardPinKind::console && pin == board_pin.port * 32u + board_pin.bit) return true;
+    }
+    return false;
+}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "sim/WireTrace.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "sim/BoardModel.h"
 
@@ -14,10 +13,6 @@ namespace {
 constexpr uint64_t kNsPerUs = 1000;
 // Edges a long stretch of PWM may gather before they go to the recordings.
 constexpr std::size_t kPendingLimit = 4096;
-
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-uint8_t last_digit(const char* signal) { return static_cast<uint8_t>(signal[std::strlen(signal) - 1] - '0'); }
 
 char level_char(Level level) {
     switch (level) {
@@ -162,17 +157,20 @@ WireTrace::PinRole WireTrace::role_of(PinIndex pin) const {
     if (board_.pins.function(pin) == FUNC_GPIO) return {};
     const lpc1768::PinFunction* routed = board_.pins.routed(pin);
     if (routed == nullptr) return {};
-    const char* name = routed->signal;
-    const uint8_t unit = last_digit(name);
-    if (starts_with(name, "TXD")) return {Carrier::UartTx, unit};
-    if (starts_with(name, "RXD")) return {Carrier::UartRx, unit};
-    if (starts_with(name, "PWM1.")) return {Carrier::Pwm, unit};
-    if (starts_with(name, "SCK")) return {Carrier::SspClock, unit};
-    if (starts_with(name, "MOSI")) return {Carrier::SspOut, unit};
-    if (starts_with(name, "MISO")) return {Carrier::SspIn, unit};
-    if (starts_with(name, "SCL")) return {Carrier::I2cClock, unit};
-    if (starts_with(name, "SDA")) return {Carrier::I2cData, unit};
-    if (starts_with(name, "AD0.") || starts_with(name, "AOUT")) return {Carrier::Analog, 0};
+    const uint8_t unit = routed->unit;
+    switch (routed->kind) {
+    case SignalKind::tx: return {Carrier::UartTx, unit};
+    case SignalKind::rx: return {Carrier::UartRx, unit};
+    case SignalKind::pwm: return {Carrier::Pwm, unit};
+    case SignalKind::sck: return {Carrier::SspClock, unit};
+    case SignalKind::mosi: return {Carrier::SspOut, unit};
+    case SignalKind::miso: return {Carrier::SspIn, unit};
+    case SignalKind::scl: return {Carrier::I2cClock, unit};
+    case SignalKind::sda: return {Carrier::I2cData, unit};
+    case SignalKind::adc:
+    case SignalKind::dac: return {Carrier::Analog, 0};
+    case SignalKind::ssel: break;
+    }
     return {};
 }
 

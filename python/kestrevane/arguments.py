@@ -3,11 +3,12 @@
 import numbers
 import re
 
+from . import board_pins
 from .signatures import CHARACTER, FLOAT, INT, PIN, STRING, U16
 
 _WORD = re.compile(r"[A-Za-z0-9_]+", re.ASCII)
 _PORT_PIN = re.compile(r"P([0-4])_([0-9]|[12][0-9]|3[01])", re.ASCII)
-_BOARD_PINS = {f"p{n}" for n in range(5, 31)} | {f"LED{n}" for n in range(1, 5)} | {"USBTX", "USBRX", "NC"}
+_BOARD_PINS = set(board_pins.WORDS) | {"NC"}
 
 # The board reads integers as 32-bit signed numbers and clamps anything beyond.
 _INT_MIN, _INT_MAX = -(2**31), 2**31 - 1

@@ -10,7 +10,7 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralPower kAdc = {ADC_BASE, PCONP_PCADC};
+constexpr const Block& kAdc = block(BlockId::ADC);
 // 96 MHz / 4 = 24 MHz, divided by CLKDIV + 1 = 2: 12 MHz, within every stated limit.
 constexpr uint32_t kClockDivider = 1;
 static_assert(96000000 / 4 / (kClockDivider + 1) <= ADC_CLOCK_MAX_HZ, "the converter's clock is too fast");

@@ -20,11 +20,6 @@ static_assert(static_cast<uint32_t>(I2C_0) == I2C0_BASE && static_cast<uint32_t>
 
 namespace {
 
-constexpr PeripheralPower kI2cs[] = {
-    {I2C0_BASE, PCONP_PCI2C0},
-    {I2C1_BASE, PCONP_PCI2C1},
-    {I2C2_BASE, PCONP_PCI2C2},
-};
 constexpr int kInitialHz = 100000;
 
 uint32_t reg(I2CName i2c, uint32_t offset) { return static_cast<uint32_t>(i2c) + offset; }
@@ -90,7 +85,7 @@ I2CName i2c_init(PinName sda, PinName scl) {
         platform_fatal("I2C pin mapping failed");
     }
     const I2CName i2c = static_cast<I2CName>(base);
-    peripheral_power_on(peripheral_power_of(kI2cs, base));
+    peripheral_power_on_at(base);
     reg_write32(reg(i2c, I2C_CONCLR), I2CONCLR_AAC | I2CONCLR_SIC | I2CONCLR_STAC | I2CONCLR_I2ENC);
     i2c_frequency(i2c, kInitialHz);
     reg_write32(reg(i2c, I2C_CONSET), I2CONSET_I2EN);

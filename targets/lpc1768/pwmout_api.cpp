@@ -11,7 +11,7 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralPower kPwm = {PWM1_BASE, PCONP_PCPWM1};
+constexpr const Block& kPwm = block(BlockId::PWM1);
 constexpr int kInitialPeriodUs = 20000;
 
 constexpr uint32_t pwm(uint32_t offset) { return PWM1_BASE + offset; }

@@ -14,12 +14,6 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralPower kUarts[] = {
-    {UART0_BASE, PCONP_PCUART0},
-    {UART1_BASE, PCONP_PCUART1},
-    {UART2_BASE, PCONP_PCUART2},
-    {UART3_BASE, PCONP_PCUART3},
-};
 constexpr int kInitialBaud = 9600;
 
 uint32_t base_of(serial_t serial) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(serial)); }
@@ -48,7 +42,7 @@ serial_t serial_init(PinName tx, PinName rx) {
         platform_fatal("Serial pinout mapping failed");
     }
     serial_t serial = handle_of(base);
-    peripheral_power_on(peripheral_power_of(kUarts, base));
+    peripheral_power_on_at(base);
     reg_write32(base + UART_FCR, FCR_FIFO_ENABLE | FCR_RX_FIFO_RESET | FCR_TX_FIFO_RESET);
     serial_format(serial, 8, ParityNone, 1);  // also leaves DLAB clear, so IER is reachable
     reg_write32(base + UART_IER, 0);

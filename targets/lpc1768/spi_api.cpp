@@ -13,10 +13,6 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr PeripheralPower kSsps[] = {
-    {SSP0_BASE, PCONP_PCSSP0},
-    {SSP1_BASE, PCONP_PCSSP1},
-};
 constexpr int kInitialBits = 8;
 constexpr int kInitialHz = 1000000;
 
@@ -45,7 +41,7 @@ spi_t spi_init(PinName mosi, PinName miso, PinName sclk, PinName ssel) {
         platform_fatal("SPI pinout mapping failed");
     }
     spi_t spi = handle_of(base);
-    peripheral_power_on(peripheral_power_of(kSsps, base));
+    peripheral_power_on_at(base);
     spi_format(spi, kInitialBits, 0, ssel != NC);
     spi_frequency(spi, kInitialHz);
     pinmap_pinout(mosi, PinMap_SPI_MOSI);

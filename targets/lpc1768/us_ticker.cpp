@@ -9,7 +9,7 @@ using namespace lpc1768;
 namespace {
 
 // TIMER3 from CCLK/4 (24 MHz), prescaled to 1 MHz.
-constexpr PeripheralPower kTicker = {TIMER3_BASE, PCONP_PCTIM3};
+constexpr const Block& kTicker = block(BlockId::TIMER3);
 
 constexpr uint32_t timer(uint32_t offset) { return TIMER3_BASE + offset; }
 

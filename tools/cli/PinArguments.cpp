@@ -1,32 +1,20 @@
 #include "tools/cli/PinArguments.h"
 
-#include <map>
-
+#include "chip/board_pins.h"
 #include "rpc/codecs.h"
+#include "tools/board/ClassPins.h"
 
 namespace kestrevane::cli {
-namespace {
-
-constexpr int kFirstBoardPin = 5;
-constexpr int kLastBoardPin = 30;
-
-}  // namespace
 
 int pin_arguments_of_new(const std::string& class_name) {
-    static const std::map<std::string, int> pins = {
-        {"DigitalIn", 1}, {"DigitalOut", 1}, {"DigitalInOut", 1}, {"AnalogIn", 1}, {"AnalogOut", 1},
-        {"PwmOut", 1},    {"SPI", 3},        {"Serial", 2},       {"BusIn", kBusPins},
-        {"BusOut", kBusPins}, {"BusInOut", kBusPins},
-    };
-    auto found = pins.find(class_name);
-    return found == pins.end() ? 0 : found->second;
+    return static_cast<int>(board::pin_roles_of_new(class_name).size());
 }
 
 const std::vector<std::string>& pin_words() {
     static const std::vector<std::string> words = [] {
         std::vector<std::string> all;
-        for (int pin = kFirstBoardPin; pin <= kLastBoardPin; ++pin) all.push_back("p" + std::to_string(pin));
-        for (const char* name : {"LED1", "LED2", "LED3", "LED4", "USBTX", "USBRX", "NC"}) all.push_back(name);
+        for (const lpc1768::BoardPin& pin : lpc1768::BOARD_PINS) all.push_back(pin.word);
+        all.push_back("NC");
         return all;
     }();
     return words;

@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/board/ClassPins.h"
+
 namespace kestrevane::cli {
 
-inline constexpr int kBusPins = 16;
+inline constexpr int kBusPins = board::kBusPins;
 
-// How many of the leading arguments of CLASS's "new" are pins: 1 for the digital, analog and
-// PWM classes, 3 for SPI (mosi, miso, sclk), 2 for Serial (tx, rx), 16 for the buses, 0 for
-// Timer and for any class this tool does not know.
+// How many of the leading arguments of CLASS's "new" are pins (board::pin_roles_of_new says
+// which pins each may be): 1 for the digital, analog and PWM classes, 3 for SPI (mosi, miso,
+// sclk), 2 for Serial (tx, rx), 16 for the buses, 0 for Timer and for any class not known.
 int pin_arguments_of_new(const std::string& class_name);
 
-// The pin words of the board: p5 to p30, LED1 to LED4, USBTX, USBRX and NC.
+// The pin words of the board description (p5 to p30, LED1 to LED4, USBTX, USBRX) and NC.
 const std::vector<std::string>& pin_words();
 
 // One pin argument of a "new" line, as the board reads it.

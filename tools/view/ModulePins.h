@@ -24,8 +24,12 @@ struct ModulePin {
 
 const std::array<ModulePin, 40>& module_pins();
 
-// The pins the probe is asked about on every look: the module's io pins, the four LEDs and
-// the console's two pins.
+// The LEDs and the console's two pins, as the board description (chip/board.h) names them.
+const std::vector<std::string>& leds();
+const std::vector<std::string>& console_pins();
+
+// The pins the probe is asked about on every look: every pin word of the board description,
+// the module's io pins, the four LEDs and the console's two pins.
 const std::vector<std::string>& watched_pins();
 
 // The watched pin that a pin word of a command names ("P2_5" and "p21" are one pin), or no

@@ -35,7 +35,7 @@ std::string layout_json() {
     for (const ModulePin& pin : module_pins()) {
         pins.push_back({{"number", pin.number}, {"name", pin.name}, {"kind", kind_name(pin.kind)}});
     }
-    return json_line({{"module", pins}, {"watched", watched_pins()}});
+    return json_line({{"module", pins}, {"leds", leds()}, {"console", console_pins()}, {"watched", watched_pins()}});
 }
 
 void reply(httplib::Response& response, int status, const nlohmann::json& body) {

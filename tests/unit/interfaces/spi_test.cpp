@@ -19,7 +19,7 @@ TEST_F(SpiTest, NewObjectRunsEightBitModeZeroAtOneMegahertz) {
         const char* sclk;
     };
     const Case cases[] = {{"p5 p6 p7", 1, "p7"},
-                          {"P0_13 P0_12 p20", 1, "p20"},
+                          {"p5 p6 p20", 1, "p20"},
                           {"p11 p12 p13", 0, "p13"},
                           {"P1_24 LED4 LED2", 0, "LED2"}};
     for (const Case& c : cases) {

@@ -32,7 +32,7 @@ export function drawBoard(layout) {
   }
 
   // The console's pins, beside the interface chip under the USB connector.
-  ["USBTX", "USBRX"].forEach((name, i) => {
+  layout.console.forEach((name, i) => {
     const x = BODY.x + 50 + i * 58, y = BODY.y + 4;
     const group = el("g", { class: "pin kind-io console-pin", "data-pin": name, tabindex: 0 }, svg);
     const body = el("rect", { x, y, width: 44, height: 16, rx: 2, class: "pin-body" }, group);
@@ -42,9 +42,9 @@ export function drawBoard(layout) {
     pinShapes[name] = { group, body, level, extra };
   });
 
-  // The four LEDs along the module's bottom edge.
+  // The LEDs along the module's bottom edge.
   const ledY = BODY.y + rows * PITCH + 40;
-  ["LED1", "LED2", "LED3", "LED4"].forEach((name, i) => {
+  layout.leds.forEach((name, i) => {
     const cx = BODY.x + 40 + i * 40;
     const group = el("g", { class: "led-group", "data-pin": name, tabindex: 0 }, svg);
     ledShapes[name] = el("circle", { cx, cy: ledY, r: 9, class: "led", "data-led": name, "data-lit": "0" }, group);
