@@ -1,5 +1,7 @@
 #include "tests/soak/EngineRun.h"
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "tools/client/ClientError.h"
@@ -12,6 +14,11 @@ using kestrevane::HostClock;
 
 // A board given up is ended after this; one that stopped has already ended.
 constexpr std::chrono::seconds kShutdownWait{5};
+// How long the console may be silent before the board is asked whether it has settled.
+constexpr std::chrono::milliseconds kSilence{2};
+// A board settles a moment after its last answer has gone out: it is asked again at once a few
+// times before the console is given a silence to wait out.
+constexpr int kQuickLooks = 8;
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -46,28 +53,94 @@ void EngineRun::start() {
         throw RunFailure(name_ + ": " + error.what());
     }
     received_.clear();
+    typed_ = 0;
+}
+
+void EngineRun::take_lines(std::vector<std::string>& answers, std::size_t count) {
+    std::size_t end;
+    while (answers.size() < count && (end = received_.find('\n')) != std::string::npos) {
+        answers.push_back(received_.substr(0, end));
+        received_.erase(0, end + 1);
+    }
+}
+
+void EngineRun::take_ready() {
+    std::optional<std::string> bytes = process_->receive_ready();
+    if (!bytes) process_->throw_ended(received_);
+    received_ += *bytes;
+}
+
+// The board says it waits only once what it sent before is on its way to us, and it waits
+// for what we typed only once `uart 0 arrived` has counted all of it (asked first, so that a
+// wait seen after it is not one from before the typing reached the board).
+std::string EngineRun::settled_state() {
+    std::string arrived;
+    std::string state;
+    try {
+        arrived = probe("uart 0 arrived");
+        state = probe("state");
+    } catch (const RunFailure&) {
+        // A board whose probe has gone has stopped: its last words are still on their way.
+        const HostClock::time_point give_up = HostClock::now() + kShutdownWait;
+        std::optional<std::string> bytes;
+        while ((bytes = process_->receive(give_up)) && !bytes->empty()) received_ += *bytes;
+        process_->throw_ended(received_);
+    }
+    if (state == "blinking") return state;
+    if (state.rfind("waiting uart ", 0) == 0 && arrived == std::to_string(typed_)) return state;
+    return "";
+}
+
+void EngineRun::settle(std::vector<std::string>& answers, HostClock::time_point deadline, const std::string& line) {
+    for (int look = 1;; ++look) {
+        take_ready();
+        if (!settled_state().empty()) break;
+        if (look < kQuickLooks) continue;
+        std::optional<std::string> bytes = process_->receive(std::min(deadline, HostClock::now() + kSilence));
+        if (!bytes) process_->throw_ended(received_);
+        received_ += *bytes;
+        if (bytes->empty() && HostClock::now() >= deadline) throw RunFailure(name_ + ": never at rest after: " + line);
+    }
+    take_ready();
+    if (received_.empty()) return;
+    out_of_step_ = true;
+    take_lines(answers, std::numeric_limits<std::size_t>::max());
+    if (!received_.empty()) answers.push_back(std::exchange(received_, std::string()));
 }
 
 std::vector<std::string> EngineRun::type(const std::string& line) {
     const std::size_t expected = (line.size() + 1 + kestrevane::kLinePieceLength - 1) / kestrevane::kLinePieceLength;
     const HostClock::time_point deadline = HostClock::now() + limit_;
     std::vector<std::string> answers;
+    out_of_step_ = false;
+    bool answered = false;
     try {
         if (!process_->send(line + "\n", deadline)) throw RunFailure(name_ + ": took no input in time: " + line);
-        while (answers.size() < expected) {
-            const std::size_t end = received_.find('\n');
-            if (end != std::string::npos) {
-                answers.push_back(received_.substr(0, end));
-                received_.erase(0, end + 1);
-                continue;
-            }
-            std::optional<std::string> bytes = process_->receive(deadline);
-            if (bytes && bytes->empty()) throw RunFailure(name_ + ": no answer in time to: " + line);
+        typed_ += line.size() + 1;
+        for (;;) {
+            take_lines(answers, expected);
+            if (answers.size() == expected) break;
+            std::optional<std::string> bytes = process_->receive(std::min(deadline, HostClock::now() + kSilence));
             if (!bytes) process_->throw_ended(received_);
             received_ += *bytes;
+            if (!bytes->empty()) continue;
+            if (HostClock::now() >= deadline) throw RunFailure(name_ + ": no answer in time to: " + line);
+            const std::string state = settled_state();
+            if (state.empty()) continue;
+            // At rest: what it sent before is here now, and nothing more is coming.
+            take_ready();
+            take_lines(answers, expected);
+            if (answers.size() == expected) break;
+            if (!received_.empty()) answers.push_back(std::exchange(received_, std::string()));
+            answers.push_back("<" + state + ">");
+            return answers;
         }
+        answered = true;
+        settle(answers, deadline, line);
     } catch (const kestrevane::BoardStopped& stopped) {
-        // The board stopped: its last words, then a fresh board.
+        // The board stopped: its last words, then a fresh board. After all its answers, a stop
+        // means the line got more than its answers (an answer line too many hid it).
+        out_of_step_ = out_of_step_ || answered;
         answers.push_back(received_);
         answers.push_back("<stopped: " + stop_reason(stopped.what()) + ">");
         ++restarts_;

@@ -4,9 +4,13 @@
 // One engine (kestrevane-sim, or kestrevane-emu with its image) as a board process on virtual
 // time with its probe port, driven line by line. A board that stops (a fatal stop) is
 // restarted, as a reset would, and what it sent before it stopped is kept as its answer.
+// After each line the board is watched until it has nothing more to do for it (the probe's
+// `state`: waiting for input with all that was typed taken, or blinking), so a line that gets
+// no answer costs no guard, and an answer line too many is seen at the line that sent it.
 // Every wait has a limit: a board that stalls fails the run instead of blocking it.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,22 +26,39 @@ public:
     EngineRun(const std::string& command, std::chrono::seconds limit);
 
     // Types `line` and a line feed; returns every answer line it gets (a line longer than 255
-    // characters gets several), or, when the board stops, what it sent until then and
-    // "<stopped N>" with the exit status; the board is then restarted.
+    // characters gets several) and then:
+    // - when the board is left waiting with answers missing (a getc that nobody feeds, an
+    //   answer the console's pins cannot carry), or blinks, its state: "<waiting uart 3>";
+    // - when the board stops, what it sent until then and "<stopped: status N>"; the board is
+    //   then restarted;
+    // - when it sends more than the line asks for, the extra lines as well: see out_of_step().
     std::vector<std::string> type(const std::string& line);
     std::string probe(const std::string& request);
     int restarts() const { return restarts_; }
     const std::string& name() const { return name_; }
+    // The last line got more output than its answers: one command, more than one line.
+    bool out_of_step() const { return out_of_step_; }
 
 private:
     void start();
+    // The board's state once it has nothing more to do for what was typed, else empty.
+    std::string settled_state();
+    // Reads until the board has settled; the answer lines it gets go to `answers`.
+    void settle(std::vector<std::string>& answers, kestrevane::HostClock::time_point deadline,
+                const std::string& line);
+    // Moves complete lines from what was received to `answers` until it holds `count`.
+    void take_lines(std::vector<std::string>& answers, std::size_t count);
+    // Adds what the console holds now to what was received, without waiting.
+    void take_ready();
 
     std::vector<std::string> command_;
     std::string name_;
     std::chrono::seconds limit_;
     std::unique_ptr<kestrevane::BoardProcess> process_;
     std::string received_;
+    uint64_t typed_ = 0;  // bytes typed on this board's console since it started
     int restarts_ = 0;
+    bool out_of_step_ = false;
 };
 
 // A stall or an engine that cannot be driven; what() says which and where.

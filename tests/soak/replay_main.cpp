@@ -1,9 +1,13 @@
 // kestrevane-replay: every input of a fuzz corpus typed into two engines in step (each input on
 // fresh boards, cut into lines at its line feeds), every answer and the probe's readings after
 // each input compared, generated names read as obj%08X. Before each line the far ends of UART1
-// to UART3 send a byte, so that a getc on those ports finds one. A line that gets no answer in
-// time (a getc on the console takes the next line's bytes) must stall both engines alike; both
-// then start afresh (the two engines wait at the same time). Prints the inputs and lines replayed, the differences, and the stack's
+// to UART3 send a byte, so that a getc on those ports finds one. A line that leaves a board
+// waiting for input with its answer missing (a getc on the console takes the next line's
+// bytes), or blinking in its fatal stop, is known at once from the probe's `state`; it must do
+// so in both engines alike, and both then start afresh. A line answered with more lines than
+// it asks for, or a board that stops or loses its probe unexpectedly, loses step: the line is
+// reported, both start afresh and the run fails. Only a board that hangs costs the guard.
+// Prints the inputs and lines replayed, the differences and lost steps, and the stack's
 // deepest use over all inputs where an engine measures it.
 //
 //   kestrevane-replay --engine CMD --engine CMD FILE...
@@ -75,22 +79,37 @@ public:
         for (const std::string& line : lines_of(bytes)) {
             ++number;
             ++lines_;
-            for (int uart = 1; uart <= kFarEnds; ++uart) ask("uart " + std::to_string(uart) + " send U");
             const std::string where = file + " line " + std::to_string(number) + " " + shown(line);
-            // Both at once: a line that stalls costs the stall limit once, not once per engine.
-            std::vector<std::future<std::string>> pending;
-            for (auto& run : runs_) pending.push_back(std::async(std::launch::async, typed, std::ref(*run), line));
             std::vector<std::string> answers;
-            for (auto& answer : pending) answers.push_back(answer.get());
+            try {
+                for (int uart = 1; uart <= kFarEnds; ++uart) ask("uart " + std::to_string(uart) + " send U");
+                // Both at once: a line that stalls costs the stall limit once, not once per engine.
+                std::vector<std::future<std::string>> pending;
+                for (auto& run : runs_) pending.push_back(std::async(std::launch::async, typed, std::ref(*run), line));
+                for (auto& answer : pending) answers.push_back(answer.get());
+            } catch (const soak::RunFailure& failure) {
+                lose_step(where, failure.what());
+                continue;
+            }
             if (!same(where, answers)) return;  // the boards have parted: the rest says nothing more
             if (answers[0] == kStalled) {
                 ++stalls_;
                 std::fprintf(stderr, "replay: stalled alike at %s\n", where.c_str());
                 start();
+            } else if (const std::string* engine = out_of_step()) {
+                lose_step(where, *engine + " sent more than one command's answer: " + shown(answers[0]));
+            } else if (left_at_rest(answers[0])) {
+                ++at_rest_;
+                start();
             }
         }
-        for (const char* request : kReadings) {
-            if (!same(file + " reading " + request, ask(request))) return;
+        try {
+            for (const char* request : kReadings) {
+                if (!same(file + " reading " + request, ask(request))) return;
+            }
+        } catch (const soak::RunFailure& failure) {
+            lose_step(file + " readings", failure.what());
+            return;
         }
         for (auto& run : runs_) {
             const std::string stack = run->probe("stack");
@@ -105,13 +124,15 @@ public:
     }
 
     int report() const {
-        std::printf("replay: %d inputs, %d lines (%d stalled alike in both engines), %d difference%s\n", inputs_,
-                    lines_, stalls_, differences_, differences_ == 1 ? "" : "s");
+        std::printf("replay: %d inputs, %d lines (%d left both boards waiting or blinking, %d stalled alike in both "
+                    "engines), %d difference%s, %d lost step%s\n",
+                    inputs_, lines_, at_rest_, stalls_, differences_, differences_ == 1 ? "" : "s", lost_steps_,
+                    lost_steps_ == 1 ? "" : "s");
         if (deepest_stack_ > 0) {
             std::printf("replay: stack deepest use %lu of %s bytes, by %s\n", deepest_stack_, stack_size_.c_str(),
                         deepest_input_.c_str());
         }
-        return differences_ == 0 ? 0 : 1;
+        return differences_ == 0 && lost_steps_ == 0 ? 0 : 1;
     }
 
 private:
@@ -130,6 +151,26 @@ private:
         } catch (const soak::RunFailure&) {
             return kStalled;
         }
+    }
+
+    // The board's state in place of a missing answer: "<waiting uart 3>", "<blinking>".
+    static bool left_at_rest(const std::string& answers) {
+        return answers.find("<waiting uart ") != std::string::npos || answers.find("<blinking>") != std::string::npos;
+    }
+
+    // The engine whose board sent more than the last line asked for, if any.
+    const std::string* out_of_step() const {
+        for (const auto& run : runs_) {
+            if (run->out_of_step()) return &run->name();
+        }
+        return nullptr;
+    }
+
+    // The boards can no longer be trusted to be in step: say where, and start both afresh.
+    void lose_step(const std::string& where, const std::string& why) {
+        ++lost_steps_;
+        std::fprintf(stderr, "replay: lost step at %s: %s; both boards start afresh\n", where.c_str(), why.c_str());
+        start();
     }
 
     std::vector<std::string> ask(const std::string& request) {
@@ -156,6 +197,8 @@ private:
     int lines_ = 0;
     int differences_ = 0;
     int stalls_ = 0;
+    int at_rest_ = 0;
+    int lost_steps_ = 0;
     unsigned long deepest_stack_ = 0;
     std::string deepest_input_;
     std::string stack_size_;

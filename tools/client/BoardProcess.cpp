@@ -220,6 +220,14 @@ std::optional<std::string> BoardProcess::receive(HostClock::time_point deadline)
     return std::nullopt;
 }
 
+std::optional<std::string> BoardProcess::receive_ready() {
+    if (!kept_.empty()) return std::exchange(kept_, std::string());
+    if (console_ended_) return std::nullopt;
+    std::optional<std::string> bytes = read_now(from_console_);
+    if (!bytes) console_ended_ = true;
+    return bytes;
+}
+
 void BoardProcess::discard_pending() {
     kept_.clear();
     // Bounded: a child that never stops writing would keep this loop going; what it sends

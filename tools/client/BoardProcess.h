@@ -48,6 +48,9 @@ public:
     const std::string& name() const override { return name_; }
     bool send(std::string_view bytes, HostClock::time_point deadline) override;
     std::optional<std::string> receive(HostClock::time_point deadline) override;
+    // What the console has sent that receive() has not given yet, without waiting: empty when
+    // nothing is there, no value once the console has ended.
+    std::optional<std::string> receive_ready();
     void discard_pending() override;
     [[noreturn]] void throw_ended(const std::string& sent) override;
 
