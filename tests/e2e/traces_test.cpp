@@ -1,6 +1,7 @@
 // The pins on the wire, read back by decoders that are not ours: sigrok-cli's UART, I2C, SPI
 // and PWM decoders on the VCD files of --trace and of the probe's trace requests.
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -74,7 +75,9 @@ TEST_F(SessionTraceTest, TheDisplaysBusCarriesTheBannerAtBoot) {
 // A probe window around what a test does: `trace start PINS` … `trace stop`.
 class ProbeTraceTest : public EngineTest {
 protected:
-    void start(const std::string& pins) { ASSERT_EQ(board.probe("trace start " + pins), "ok"); }
+    void start(const std::string& pins) {
+        ASSERT_EQ(board.probe(pins.empty() ? "trace start" : "trace start " + pins), "ok");
+    }
     TraceFile stop() { return TraceFile(board.probe("trace stop")); }
 };
 
@@ -129,6 +132,51 @@ TEST_F(ProbeTraceTest, PwmShowsTheDutyCycleAndPeriodWritten) {
     const std::string periods = sigrok(trace.path(), "pwm:data=p21", "pwm=period", kTimedInput);
     ASSERT_NE(periods.find(": 2"), std::string::npos) << periods.substr(0, 200);
     for (double period : numbers(periods)) EXPECT_NEAR(period, 2.0, 0.02) << periods.substr(0, 200);
+}
+
+std::string file_text(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+TEST_F(ProbeTraceTest, GpioEdgesAndAnalogVoltagesFollowTheWires) {
+    for (const char* line : {"/AnalogOut/new p18 ao", "/AnalogIn/new p15 ai", "/DigitalOut/new LED2 l2"}) {
+        board.send(line);
+        ASSERT_NE(board.answer(), "");
+    }
+    start("");
+    board.send("/ao/write 0.5");
+    ASSERT_EQ(board.answer(), "");
+    ASSERT_EQ(board.probe("voltage p15 1.2"), "ok");
+    board.send("/l2/write 1");
+    ASSERT_EQ(board.answer(), "");
+    const TraceFile trace = stop();
+    const std::string vcd = file_text(trace.path());
+    // The default: every pin out of its reset state, each a 1-bit wire; then the analog scope.
+    const std::size_t analog = vcd.find("$scope module analog $end");
+    ASSERT_NE(analog, std::string::npos) << vcd.substr(0, 600);
+    for (const char* pin : {"LED2", "p15", "p18", "USBTX", "USBRX"}) {
+        EXPECT_NE(vcd.find(std::string(" ") + pin + " $end"), std::string::npos) << pin;
+    }
+    EXPECT_EQ(vcd.rfind("$var wire", analog), vcd.rfind("$var wire")) << "no wire after the analog scope";
+    EXPECT_NE(vcd.find("$var real 64", analog), std::string::npos);
+    EXPECT_NE(vcd.find("\nr1.2 "), std::string::npos) << "the voltage on p15";
+    EXPECT_NE(vcd.find("\nr1.64678 "), std::string::npos) << "the DAC's 511 of 1024 steps of 3.3 V";
+}
+
+TEST_F(ProbeTraceTest, TheRequestsSayWhatIsWrong) {
+    EXPECT_EQ(board.probe("trace stop"), "error: no trace is running (trace start begins one)");
+    EXPECT_EQ(board.probe("trace start p5,q9"), "error: bad pin q9");
+    EXPECT_EQ(board.probe("trace"), "error: usage: trace start [PINS] | trace stop");
+    start("p5");
+    EXPECT_EQ(board.probe("trace start"), "error: a trace is running (trace stop ends it)");
+    const TraceFile trace = stop();
+    EXPECT_NE(trace.path().find("/kestrevane-trace-"), std::string::npos) << trace.path();
 }
 
 struct UartUnit {

@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         clock_at_96mhz();
         route_console();
+        // The board's time moves off 0 first: a file can show no instant before its start.
+        probe("time advance 1");
         ASSERT_EQ(board.start_trace(path_, "USBTX"), "");
-        probe("time advance 100");  // the line idles before the first start bit, for the decoder
     }
     void TearDown() override { unlink(path_.c_str()); }
     void send(uint32_t divisor, uint32_t lcr, const std::string& text) {
