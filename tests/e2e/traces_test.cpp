@@ -167,6 +167,8 @@ TEST_F(ProbeTraceTest, GpioEdgesAndAnalogVoltagesFollowTheWires) {
     EXPECT_NE(vcd.find("$var real 64", analog), std::string::npos);
     EXPECT_NE(vcd.find("\nr1.2 "), std::string::npos) << "the voltage on p15";
     EXPECT_NE(vcd.find("\nr1.64678 "), std::string::npos) << "the DAC's 511 of 1024 steps of 3.3 V";
+    // sigrok loads the 1-bit wires of a file with real variables, the typed lines on USBRX too.
+    EXPECT_EQ(uart_bytes(trace.path(), "USBRX", "baudrate=115200"), "/ao/write 0.5\n/l2/write 1\n");
 }
 
 TEST_F(ProbeTraceTest, TheRequestsSayWhatIsWrong) {
