@@ -133,7 +133,7 @@ std::string Client::read_answer(HostClock::time_point deadline) {
 
 void Client::throw_no_answer() const {
     throw NoAnswer("no answer from " + port_name() + " within " + seconds_text(options_.timeout) +
-                   " s (the board may still be busy with the line)");
+                   " s (the board may still be busy with the line" + transport_->why_no_answer() + ")");
 }
 
 void Client::throw_not_text() const {

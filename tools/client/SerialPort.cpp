@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "tools/client/ClientError.h"
 #include "tools/client/FdIo.h"
+#include "tools/holders/DeviceHolders.h"
 
 namespace kestrevane {
 namespace {
@@ -78,6 +80,13 @@ std::optional<std::string> SerialPort::receive(HostClock::time_point deadline) {
 }
 
 void SerialPort::discard_pending() { tcflush(fd_, TCIFLUSH); }
+
+std::string SerialPort::why_no_answer() const {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) return "";
+    const std::string others = described(holders_of(status.st_rdev));
+    return others.empty() ? "" : "; " + device_ + " is also open in " + others + ", which may take the answers";
+}
 
 void SerialPort::throw_ended(const std::string& sent) {
     if (!sent.empty()) throw BoardStopped("board stopped: " + sent + " (" + device_ + " has gone)", sent);

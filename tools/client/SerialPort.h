@@ -22,6 +22,7 @@ public:
     std::optional<std::string> receive(HostClock::time_point deadline) override;
     void discard_pending() override;
     [[noreturn]] void throw_ended(const std::string& sent) override;
+    std::string why_no_answer() const override;
 
 private:
     std::string device_;

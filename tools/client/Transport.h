@@ -30,6 +30,9 @@ public:
     virtual void discard_pending() = 0;
     // Throws BoardStopped for a far end that has gone; `sent` is its unfinished last line.
     [[noreturn]] virtual void throw_ended(const std::string& sent) = 0;
+    // What may keep the answers from this end, for a time-out's message ("" when nothing is
+    // known): another program that has the same serial device open.
+    virtual std::string why_no_answer() const { return ""; }
     // One request to the board's probe port, its one-line answer: only a virtual board has
     // one, so this is ClientError everywhere else.
     virtual std::string probe(const std::string& request, HostClock::time_point deadline);

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "tools/holders/DeviceHolders.h"
+
 namespace front {
 namespace {
 
@@ -16,12 +20,34 @@ std::string link_target(const std::string& path) {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
+// The engines that hold the master side of `device` (a /dev/pts/N): boards still running.
+std::vector<kestrevane::DeviceHolder> boards_on(const std::string& device) {
+    constexpr const char* kPts = "/dev/pts/";
+    std::vector<kestrevane::DeviceHolder> boards;
+    if (device.rfind(kPts, 0) != 0) return boards;
+    const std::string number = device.substr(std::strlen(kPts));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return boards;
+    for (const kestrevane::DeviceHolder& holder : kestrevane::pty_master_holders(std::stoi(number))) {
+        if (holder.program.rfind("kestrevane", 0) == 0) boards.push_back(holder);
+    }
+    return boards;
+}
+
 }  // namespace
 
 std::string make_pty_link(const std::string& path, const std::string& device) {
     struct stat status{};
     if (lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
         return path + " exists and is not a link: not replaced";
+    }
+    // A link left by a board that has ended is replaced; one that leads to a running board's
+    // console is not, or that board would lose its fixed path (and this one delete it on exit).
+    const std::string target = link_target(path);
+    const std::vector<kestrevane::DeviceHolder> running = target.empty() ? std::vector<kestrevane::DeviceHolder>{}
+                                                                          : boards_on(target);
+    if (!running.empty()) {
+        return path + " leads to the console of " + kestrevane::described(running) +
+               ", which still runs: not taken over (end that board first, or give another path)";
     }
     // Made beside it and renamed over it, so a tool never finds the path missing or half made.
     const std::string fresh = path + ".new-" + std::to_string(getpid());

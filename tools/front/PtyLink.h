@@ -8,8 +8,9 @@
 
 namespace front {
 
-// Makes PATH a symbolic link to `device`. A link already at PATH (left by an earlier run) is
-// replaced; anything else there is kept and refused. Empty, or why not.
+// Makes PATH a symbolic link to `device`. A link already at PATH left by an earlier run is
+// replaced; a link to a board that still runs, and anything else there, is kept and refused.
+// Empty, or why not.
 std::string make_pty_link(const std::string& path, const std::string& device);
 
 // Removes the link at PATH if it still leads to `device` (a later run may have taken it).

@@ -185,5 +185,32 @@ TEST_F(Terminals, ThePathStaysTheSameAcrossRestarts) {
     EXPECT_EQ(text, "kept");
 }
 
+// What terminals.md says of a restart: the terminal program on the path ends with the board.
+TEST_F(Terminals, PicocomEndsWhenTheBoardEnds) {
+    if (!testing::present("/usr/bin/picocom")) GTEST_SKIP() << "picocom not installed";
+    std::vector<std::string> argv = words(command_line("picocom "));
+    ASSERT_FALSE(argv.empty()) << "no picocom line in terminals.md";
+    argv.back() = link_;
+    argv.front() = "/usr/bin/picocom";
+    auto board = start_board();
+    Session picocom(argv, {});
+    ASSERT_TRUE(picocom.shows("Terminal ready")) << picocom.screen();
+    board.reset();
+    EXPECT_NE(picocom.end_status(), -1) << "picocom ended on its own: " << picocom.screen();
+}
+
+// A second board at a path that leads to a running one is refused in one line, and the first
+// board keeps its path.
+TEST_F(Terminals, ALinkToARunningBoardIsNotTakenOver) {
+    auto first = start_board();
+    testing::Ran ran = testing::run_program(testing::sim_path(), {"--pty", link_});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.err, ::testing::StartsWith("kestrevane-sim: " + link_ + " leads to the console of kestrevane-sim (pid "));
+    EXPECT_THAT(ran.err, HasSubstr(", which still runs: not taken over"));
+    EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << "one line";
+    Client client = Client::open_port(link_, testing::patient());
+    EXPECT_EQ(client.call("/Timer/new t"), "t") << "the first board is still at its path";
+}
+
 }  // namespace
 }  // namespace kestrevane

@@ -36,8 +36,10 @@ TEST(Tool, PortsThatCannotBeUsedAreOneLineAndAFailure) {
          "kestrevane: cannot open /nonexistent/ttyACM7: No such file or directory\n"},
         {"device from the environment", {"/x"}, {"KESTREVANE_PORT=/nonexistent/ttyACM3"},
          "kestrevane: cannot open /nonexistent/ttyACM3: No such file or directory\n"},
+        // This test holds the far end's device open too: the message names it, as fuser would.
         {"silent board", {"--port", silent.device(), "--timeout", "0.3", "/x"}, {},
-         "kestrevane: no answer from " + silent.device() + " within 0.3 s (the board may still be busy with the line)\n"},
+         "kestrevane: no answer from " + silent.device() + " within 0.3 s (the board may still be busy with the line; " +
+             silent.device() + " is also open in unit_tools_cli (pid " + std::to_string(getpid()) + "), which may take the answers)\n"},
         {"noise at the connect", {"--port", noisy.device(), "--timeout", "0.3", "/x"}, {},
          "kestrevane: the answer from " + noisy.device() + " is not text: most likely a baud-rate mismatch"},
     };
