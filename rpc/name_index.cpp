@@ -26,7 +26,6 @@ struct Window {
 
 Window windows[kWindows];
 unsigned int not_indexed;  // listed objects outside every window
-bool suspended;
 
 std::uintptr_t window_id(const Base* object) {
     return (reinterpret_cast<std::uintptr_t>(object) >> kWindowShift) + 1;
@@ -115,7 +114,7 @@ void NameIndex::set_next(Base* object, const Base* next) {
 static_assert(alignof(Base) >= 4, "links count in 4-byte units");
 
 void NameIndex::add(Base* object) {
-    if (suspended) {
+    if (_suspended) {
         return;
     }
     Window* window = claim_window(object);
@@ -143,10 +142,7 @@ void NameIndex::add(Base* object) {
     ++window->objects;
 }
 
-void NameIndex::remove(Base* object) {
-    if (suspended) {
-        return;
-    }
+void NameIndex::unlink(Base* object) {
     if (link(object) == kNotIndexed) {
         --not_indexed;
         return;
@@ -173,7 +169,7 @@ void NameIndex::remove(Base* object) {
 }
 
 Base* NameIndex::find(const char* name, unsigned int len) {
-    if (suspended || not_indexed > 0) {
+    if (_suspended || not_indexed > 0) {
         return walk_list(name, len);
     }
     const unsigned int b = bucket(name, len);
@@ -201,10 +197,10 @@ Base* NameIndex::find(const char* name, unsigned int len) {
     return nullptr;
 }
 
-void NameIndex::suspend() { suspended = true; }
+void NameIndex::suspend() { _suspended = true; }
 
 void NameIndex::rebuild() {
-    suspended = false;
+    _suspended = false;
     not_indexed = 0;
     for (Window& window : windows) {
         window = Window{};

@@ -19,7 +19,12 @@ public:
     // `object` has just been named and linked into the list (anywhere: renaming keeps its place).
     static void add(Base* object);
     // `object` is still named and listed, and is about to leave the list or change its name.
-    static void remove(Base* object);
+    // Inline, so that "clear" pays one test per object while the index is suspended.
+    static void remove(Base* object) {
+        if (!_suspended) {
+            unlink(object);
+        }
+    }
     // The newest listed object named exactly the first `len` characters of `name`, or null.
     static Base* find(const char* name, unsigned int len);
 
@@ -29,6 +34,9 @@ public:
     static void rebuild();
 
 private:
+    static void unlink(Base* object);
+    static inline bool _suspended = false;
+
     // The three link bytes of an object, and the chain's next object (in the same window).
     static std::uint32_t link(const Base* object);
     static void set_link(Base* object, std::uint32_t value);
