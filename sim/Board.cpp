@@ -58,6 +58,7 @@ void Board::configure(BoardOptions options) {
         model_->clock.set_virtual(options.virtual_clock);
         model_->core.attach_debugger(options.debugger_attached);
         model_->fit_display(options.display);
+        model_->flow_control = options.flow_control;
     });
 }
 
@@ -69,7 +70,9 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (found == nullptr) return "no register";
     block = found->registers;
     const uint32_t offset = address - found->base;
-    if (block == &uarts[0]) top_up_console();
+    if (block == &uarts[0]) {
+        top_up_console(!write && offset == UART_LSR && uarts[0].receive_empty() && uarts[0].transmitter_idle());
+    }
     const uint32_t shift = 8 * (offset % 4);
     const uint32_t lanes = lane_mask(size) << shift;
     if (!system.powered(found->power_bit)) return kUnpowered;
@@ -85,7 +88,11 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (write && trace) trace->after_write(block);
     if (block == &i2cs[2]) note_display();  // a read may see a byte on the bus finished
     if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
-    if (write && block == &pins && uarts[0].receiving()) console_routed_once = true;
+    if (write && block == &pins && uarts[0].receiving() && !console_routed_once) {
+        // The wire carries what was typed from now on, a character at a time.
+        console_routed_once = true;
+        console_arrived_ns = clock.now_us() * 1000;
+    }
     if (block == &uarts[0] || (write && block == &pins)) {
         // A read may have made room, a FIFO reset or a pin routed may let the console's input on.
         top_up_console();
@@ -201,7 +208,8 @@ void Board::console_input(const uint8_t* data, std::size_t length) {
             if (m.halted) return;
             const std::size_t room = kConsoleQueueLimit - m.console_queue.size();
             const std::size_t taken = std::min(room, length - i);
-            m.console_queue.insert(m.console_queue.end(), data + i, data + i + taken);
+            const uint64_t now = m.clock.now_us();
+            for (std::size_t k = i; k < i + taken; ++k) m.console_queue.push_back({data[k], now});
             i += taken;
             m.top_up_console();
             m.changed.notify_all();  // the firmware may be waiting for input

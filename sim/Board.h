@@ -20,6 +20,10 @@ struct BoardOptions {
     bool virtual_clock = true;      // false: the microsecond count follows the host's monotonic clock
     bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
     bool display = true;            // the display module on I2C2 (p28, p27), with its pull-ups
+    // The console's far end waits for room in UART0's receive FIFO (a fiction, for benchmarks
+    // and pipelined runs); otherwise, on the virtual clock, its bytes come at the wire's pace
+    // and a full FIFO loses them.
+    bool flow_control = false;
 };
 
 // The firmware's heap as an engine reads it from the image: the program break and the bytes in
@@ -75,10 +79,12 @@ public:
     // One probe request (the text contract of the probe port), one answer line without '\n'.
     std::string probe(const std::string& request);
 
-    // Bytes typed on the host's end of the console (UART0). They wait in the board until
-    // UART0's receive FIFO has room, and the firmware's reads top the FIFO up; paced: blocks
-    // while 4 KiB wait, so nothing typed is lost. Bytes reach the FIFO only while P0.3
-    // carries RXD0, as on the chip.
+    // Bytes typed on the host's end of the console (UART0). On the virtual clock they go down
+    // the wire one character time after another (at UART0's rate) from when they were typed,
+    // and one that finds the receive FIFO full is lost with LSR.OE, as on the chip; with
+    // `flow_control`, and on the real clock (which a host the system may stop cannot pace as
+    // a chip reads), they wait until the FIFO has room instead. Blocks while 4 KiB wait to go. Bytes reach
+    // the FIFO only while P0.3 carries RXD0, as on the chip; before it first does they wait.
     void console_input(const uint8_t* data, std::size_t length);
     // The host's end of the console has closed: once the firmware waits for input that will
     // never come, the board halts with status 0.

@@ -1,5 +1,6 @@
 #include "sim/BoardModel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,8 @@ Board::Model::Model(BoardOptions board_options)
       gpio([this](unsigned port) { return nets.port_levels(port); }),
       pwm(clock, system),
       nets(pins, gpio, pwm, dac),
-      uarts{Uart(0, system, pins), Uart(1, system, pins), Uart(2, system, pins), Uart(3, system, pins)},
+      uarts{Uart(0, clock, system, pins), Uart(1, clock, system, pins), Uart(2, clock, system, pins),
+            Uart(3, clock, system, pins)},
       adc(system, [this, inputs = adc_inputs(pins)](unsigned channel) {
           const PinIndex pin = pins.carrier(inputs[channel]);
           if (pin == PinConnect::kNoPin) return 0u;  // the channel's pin is not connected to the converter
@@ -80,6 +82,7 @@ Board::Model::Model(BoardOptions board_options)
     add(TIMER3_BASE, kApbBlockSize, timers[3]);
     add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
     fit_display(board_options.display);
+    flow_control = board_options.flow_control;
     shown = display.visible();
     driven_shown.fill(-1);
 }
@@ -118,14 +121,34 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
         return;
     }
     waiting_on = &uart;
+    // Console bytes on the wire come within a character time: no reason to sleep.
+    if (&uart == &uarts[0] && !console_queue.empty() && !flow_control && clock.virtual_time()) return;
     changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
 }
 
-void Board::Model::top_up_console() {
+void Board::Model::top_up_console(bool firmware_waits) {
     Uart& console = uarts[0];
     while (!console_queue.empty()) {
-        if (console.receiving() ? console.paced_input_waits() : !console_routed_once) return;
-        console.arrive(console_queue.front());
+        const TypedByte next = console_queue.front();
+        if (!console.receiving()) {
+            if (!console_routed_once) return;
+        } else if (flow_control || !clock.virtual_time()) {
+            // A host the system may stop at any time cannot pace a wire in real time as a
+            // chip would read it: on the real clock the far end waits for room as well.
+            if (console.paced_input_waits()) return;
+        } else if (console.overrun_armed()) {
+            console_arrived_ns = clock.now_us() * 1000;  // at once, until one is lost
+        } else {
+            const uint64_t due_ns = std::max(next.typed_us * 1000, console_arrived_ns + console.character_ns());
+            if (due_ns > clock.now_us() * 1000) {
+                if (!firmware_waits) return;
+                firmware_waits = false;  // one byte's wait per poll
+                clock.wait_until((due_ns + 999) / 1000);
+                if (due_ns > clock.now_us() * 1000) return;  // real time has not got there yet
+            }
+            console_arrived_ns = due_ns;
+        }
+        console.arrive(next.value);
         console_queue.pop_front();
     }
 }

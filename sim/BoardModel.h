@@ -104,10 +104,16 @@ struct Board::Model {
     std::string halt_report;
     bool console_closed = false;
     bool console_routed_once = false;  // UART0's receive pin has carried RXD0 since reset
-    // Bytes typed on the console's host end that wait for room in UART0's receive FIFO. The
-    // firmware's own accesses top the FIFO up from here, so a byte costs no hand-off between
-    // threads; the typing side waits only while the queue is full.
-    std::deque<uint8_t> console_queue;
+    // Bytes typed on the console's host end that have not reached UART0's receive FIFO yet,
+    // with when they were typed. The firmware's own accesses top the FIFO up from here, so a
+    // byte costs no hand-off between threads; the typing side waits only while the queue is full.
+    struct TypedByte {
+        uint8_t value;
+        uint64_t typed_us;
+    };
+    std::deque<TypedByte> console_queue;
+    uint64_t console_arrived_ns = 0;  // when the last byte on the wire reached the receive pin
+    bool flow_control = false;
     bool console_feeder_waiting = false;
     std::pair<std::string, std::string> shown;  // the display's lines at the last notice
     std::array<int8_t, kPinCount> driven_shown;  // per pin: the level last noticed, -1 while not driven
@@ -134,10 +140,12 @@ struct Board::Model {
     void release_console();
     // After a UART read while the firmware polls its empty receiver: waits a while for input.
     void idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock);
-    // Moves queued console bytes on as the chip would take them: into the FIFO while it has
-    // room and the pin carries RXD0; lost once the pin is taken from the UART (after it
-    // first carried RXD0); waiting before that.
-    void top_up_console();
+    // Moves queued console bytes on as the chip would take them: into the FIFO as they arrive
+    // (lost when it is full; with flow control or on the real clock, while it has room) while the pin carries RXD0;
+    // lost once the pin is taken from the UART (after it first carried RXD0); waiting before
+    // that. `firmware_waits`: the firmware polls an empty receiver with nothing left to send,
+    // so virtual time moves on to the next byte's arrival.
+    void top_up_console(bool firmware_waits = false);
     // Wakes a typing side that waits for room in the queue, once it has drained.
     void console_room_made();
     // Fits the display module to the board or takes it away, with its pull-ups.

@@ -17,6 +17,7 @@ public:
     // Switching keeps the count continuous.
     void set_virtual(bool virtual_time);
     uint64_t now_us() const;
+    bool virtual_time() const { return virtual_; }
     // A timer counter was read.
     void counter_read();
     // Moves time on at once, as if the board had been left alone for `us` microseconds.

@@ -1,5 +1,6 @@
 #include "sim/Uart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,13 +14,16 @@ namespace {
 
 constexpr uint32_t kIirThrePending = 1u << IIR_INTID_SHIFT;
 constexpr uint32_t kIirDataAvailable = 2u << IIR_INTID_SHIFT;
+constexpr uint64_t kNsPerUs = 1000;
+constexpr uint64_t kTransmitFifoDepth = UART_FIFO_DEPTH;
 
 }  // namespace
 
-Uart::Uart(unsigned index, const SystemControl& system, const PinConnect& pins)
+Uart::Uart(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins)
     : index_(index),
       block_(block(nth(BlockId::UART0, index))),
       base_(block_.base),
+      clock_(clock),
       system_(system),
       pins_(pins),
       rxd_(pins.signal(nth(BlockId::UART0, index), SignalKind::rx, index)),
@@ -92,9 +96,30 @@ bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     }
 }
 
-// The transmitter sends at once, so it always has room.
+uint64_t Uart::character_ns() const {
+    const uint32_t rate = baud();
+    if (rate == 0) return 0;
+    const unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
+    const unsigned parity_bits = (lcr_ & LCR_PARITY_ENABLE) ? 1 : 0;
+    const unsigned stop_bits = (lcr_ & LCR_STOP_2BIT) ? 2 : 1;  // 1.5 for 5 data bits: counted as 2
+    return (1 + data_bits + parity_bits + stop_bits) * 1000000000ull / rate;
+}
+
+// THRE: the FIFO is empty, the last byte (if any) in the shift register; TEMT: both empty.
+void Uart::wait_for_transmitter() {
+    const uint64_t now_ns = clock_.now_us() * kNsPerUs;
+    if (transmitter_done_ns_ <= now_ns) return;
+    const uint64_t fifo_empty_ns = transmitter_done_ns_ - std::min(transmitter_done_ns_, character_ns());
+    const uint64_t next_ns = fifo_empty_ns > now_ns ? fifo_empty_ns : transmitter_done_ns_;
+    clock_.wait_until((next_ns + kNsPerUs - 1) / kNsPerUs);
+}
+
 uint32_t Uart::line_status() {
-    uint32_t status = LSR_THRE | LSR_TEMT;
+    wait_for_transmitter();
+    const uint64_t now_ns = clock_.now_us() * kNsPerUs;
+    uint32_t status = 0;
+    if (transmitter_done_ns_ <= now_ns + character_ns()) status |= LSR_THRE;
+    if (transmitter_done_ns_ <= now_ns) status |= LSR_TEMT;
     if (!received_.empty()) {
         status |= LSR_RDR;
         if (received_with_errors_ > 0) status |= LSR_RXFE;
@@ -106,7 +131,8 @@ uint32_t Uart::line_status() {
     }
     if (overrun_) status |= LSR_OE;
     overrun_ = false;
-    empty_polls_ = received_.empty() ? empty_polls_ + 1 : 0;
+    // Polling while bytes still leave is waiting to send, not waiting for input.
+    empty_polls_ = received_.empty() && (status & LSR_TEMT) ? empty_polls_ + 1 : 0;
     return status;
 }
 
@@ -136,6 +162,7 @@ void Uart::enter(uint8_t byte, uint32_t errors) {
     if (!receiving()) return;
     if (wire_) wire_->uart_received(*this, byte, errors);
     if (receive_full()) {
+        ++lost_;
         overrun_ = true;
         overrun_armed_ = false;
         return;
@@ -170,6 +197,11 @@ void Uart::check_divider() {
 
 void Uart::transmit(uint8_t byte) {
     check_divider();
+    const uint64_t now_ns = clock_.now_us() * kNsPerUs;
+    const uint64_t begins_ns = std::max(now_ns, transmitter_done_ns_);
+    // The shift register and a full FIFO ahead of this byte: it is lost, as on the chip.
+    if (begins_ns > now_ns + kTransmitFifoDepth * character_ns()) return;
+    transmitter_done_ns_ = begins_ns + character_ns();
     if (!(ter_ & TER_TXEN) || !transmitting()) return;
     unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
     byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));

@@ -3,7 +3,9 @@
 
 // One UART with its far end: a receive FIFO fed from outside, and a record of what it sent,
 // each byte with the baud rate it left at. A byte only crosses a pin carrying the UART's
-// function, as on the chip.
+// function, as on the chip. The transmitter takes a character time per byte (start, data,
+// parity and stop bits at its baud rate): THRE and TEMT follow it, and the firmware polling
+// LSR waits, so virtual time moves on to the transmitter's next change.
 
 #include <cstdint>
 #include <deque>
@@ -13,6 +15,7 @@
 
 #include "chip/lpc1768.h"
 #include "sim/Board.h"
+#include "sim/Clock.h"
 #include "sim/PinConnect.h"
 #include "sim/Peripheral.h"
 #include "sim/Storage.h"
@@ -38,7 +41,7 @@ public:
     // which the firmware is taken to be waiting for input.
     static constexpr unsigned kIdlePollReads = 3;
 
-    Uart(unsigned index, const SystemControl& system, const PinConnect& pins);
+    Uart(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins);
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
@@ -51,11 +54,19 @@ public:
     double bit_rate_hz() const;
     // The character frame LCR sets: data bits, parity and stop bits.
     uint32_t line_control() const { return lcr_; }
+    // One character on the wire at the current settings, in nanoseconds (0 while no rate is set).
+    uint64_t character_ns() const;
+    // Bytes that found the receive FIFO full since reset.
+    uint64_t lost() const { return lost_; }
     bool receiving() const { return pins_.signal_routed(rxd_); }  // the receive pin carries RXDn
     bool receive_full() const { return received_.size() >= receive_depth(); }
     // The far end waits for room (the console's host) unless an overrun is on its way.
     bool paced_input_waits() const { return receive_full() && !overrun_armed_; }
+    // An overrun fault is on its way: the next bytes come faster than the FIFO drains.
+    bool overrun_armed() const { return overrun_armed_; }
     bool receive_empty() const { return received_.empty(); }
+    // Nothing left to send: the FIFO and the shift register are empty (LSR.TEMT).
+    bool transmitter_idle() const { return transmitter_done_ns_ <= clock_.now_us() * 1000; }
     // A byte arriving on the receive pin: lost when the pin is not routed; sets the
     // overrun flag when the FIFO is full.
     void arrive(uint8_t byte);
@@ -83,15 +94,21 @@ private:
     uint32_t line_status();
     uint32_t interrupt_id() const;
 
+    // Moves virtual time to the transmitter's next change while it has bytes to send.
+    void wait_for_transmitter();
+
     unsigned index_;
     const lpc1768::Block& block_;
     uint32_t base_;
+    Clock& clock_;
     const SystemControl& system_;
     const PinConnect& pins_;
     SignalId rxd_, txd_;
     Storage plain_;  // registers with no effect in the model
     uint32_t dll_ = lpc1768::UART_DLL_RESET, dlm_ = 0, ier_ = 0, lcr_ = 0, fcr_ = 0;
     uint32_t fdr_ = lpc1768::UART_FDR_RESET, ter_ = lpc1768::UART_TER_RESET;
+    uint64_t transmitter_done_ns_ = 0;  // when the last byte written has left the shift register
+    uint64_t lost_ = 0;
     bool overrun_ = false;
     bool overrun_armed_ = false;
     std::optional<LineFault> next_byte_fault_;

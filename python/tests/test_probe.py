@@ -69,13 +69,17 @@ def test_spi_reply_and_log(board):
 
 def test_time_advance_puts_an_exact_interval_between_two_commands(board):
     timer = board.Timer(name="t")
+    # With the virtual clock a start and a stop cost the same microseconds each time (the
+    # answer and the next line on the wire): the interval is the difference between a
+    # measurement with the advance and one without.
     timer.start()
-    # With the virtual clock every read costs the same few microseconds: the interval is the
-    # difference between a read after the advance and one without.
-    first, second = timer.read_us(), timer.read_us()
+    timer.stop()
+    without = timer.read_us()
+    timer.reset()
+    timer.start()
     board.probe.time_advance(1_000_000)
-    third = timer.read_us()
-    assert (third - second) - (second - first) == 1_000_000
+    timer.stop()
+    assert timer.read_us() - without == 1_000_000
     before = board.probe.time()
     board.probe.time_advance(5)
     assert board.probe.time() == before + 5

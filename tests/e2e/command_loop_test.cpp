@@ -44,6 +44,8 @@ struct Exchange {
     const char* name;
     std::string typed;
     std::vector<std::string> answers;
+    // What is typed ahead outruns the receive FIFO on a board's wire: the far end waits for room.
+    bool flow_control = false;
 };
 
 // A line of 255 characters: "/Base" padded with blanks, which lists the class's functions.
@@ -64,10 +66,17 @@ const Exchange kExchanges[] = {
     {"ExactlyFullLineAndItsLineFeedAnswerTwice", kBase255 + "\n", {"clear objects", kFullListing}},
     {"LinesTypedAheadAreAnsweredInOrder",
      "/Base\n/Serial\n\n/Base/objects\n/Timer\n",
-     {"clear objects", "new", kFullListing, "", "new"}},
+     {"clear objects", "new", kFullListing, "", "new"},
+     true},
 };
 
-class ExchangeTest : public EngineTest, public ::testing::WithParamInterface<Exchange> {};
+class ExchangeTest : public EngineTest, public ::testing::WithParamInterface<Exchange> {
+protected:
+    std::vector<std::string> options() const override {
+        if (GetParam().flow_control) return {"--flow-control"};
+        return {};
+    }
+};
 
 TEST_P(ExchangeTest, AnswersEveryLineOnce) {
     board.send_raw(GetParam().typed);
@@ -81,6 +90,44 @@ TEST_P(ExchangeTest, AnswersEveryLineOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Console, ExchangeTest, ::testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines typed ahead while the firmware answers: on the wire they keep coming, one character
+// time after another, and what finds the 16-byte receive FIFO full is lost (a lone line feed
+// is answered with about 100 bytes, 8.7 ms at 115200 baud); a far end that waits for room
+// loses nothing.
+class PipelinedLineFeedsTest : public EngineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::vector<std::string> options() const override {
+        if (GetParam()) return {"--flow-control"};
+        return {};
+    }
+};
+
+TEST_P(PipelinedLineFeedsTest, OutrunTheFifoUnlessTheFarEndWaits) {
+    const bool flow_control = GetParam();
+    constexpr int kLines = 40;
+    board.send_raw(std::string(kLines, '\n'));
+    // Each line feed is answered or lost once it arrives: read until all are accounted for.
+    int listings = 0;
+    long lost = 0;
+    while (listings + lost < kLines) {
+        ASSERT_EQ(board.answer(), kFullListing);
+        ++listings;
+        lost = std::stol(board.probe("uart 0 lost"));
+    }
+    board.send("/Base/objects");
+    EXPECT_EQ(board.answer(), "");
+    if (flow_control) {
+        EXPECT_EQ(listings, kLines);
+        EXPECT_EQ(lost, 0);
+    } else {
+        EXPECT_LT(listings, kLines);
+        EXPECT_GT(lost, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, PipelinedLineFeedsTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "FlowControl" : "Wire"); });
 
 // One answer line per command, whatever the name: an unclosed quote ends at the line's end,
 // and a name whose escapes would hold a line feed or carriage return gets a generated name.

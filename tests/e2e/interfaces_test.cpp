@@ -235,10 +235,9 @@ TEST_F(EngineTest, TimerAnswersTheWorkedValues) {
                          {"/t/read_ms", c.read_ms},
                          {"/t/read_us", std::to_string(c.elapsed_us)}});
     }
-    // One more microsecond past 2^31 - 1 wraps the signed total.
-    exchange(board, {{"/t/start", ""}});
-    ASSERT_EQ(board.probe("time advance " + std::to_string(1 - reads_cost)), "ok");
-    exchange(board, {{"/t/stop", ""}, {"/t/read_us", "-2147483648"}});
+    // Going on past 2^31 - 1 wraps the signed total (the start and stop lines alone take
+    // more than a microsecond on the wire).
+    exchange(board, {{"/t/start", ""}, {"/t/stop", ""}, {"/t/read_us", std::to_string(-2147483648L + reads_cost - 1)}});
 }
 
 TEST_F(EngineTest, SpiExchangesFramesWithTheDevice) {

@@ -44,7 +44,9 @@ EngineRun::EngineRun(const std::string& command, std::chrono::seconds limit) : c
 
 void EngineRun::start() {
     std::vector<std::string> arguments(command_.begin() + 1, command_.end());
-    arguments.insert(arguments.end(), {"--clock", "virtual"});
+    // The lines go out pipelined, far more than the receive FIFO holds ahead of an answer:
+    // the far end waits for room.
+    arguments.insert(arguments.end(), {"--clock", "virtual", "--flow-control"});
     process_.reset();  // the board before, if any: its probe directory goes with it
     process_ = std::make_unique<kestrevane::BoardProcess>(command_[0], arguments, kShutdownWait);
     try {

@@ -135,7 +135,8 @@ int main(int argc, char** argv, const Engine& engine) {
     }
 
     sim::Board& board = engine.board();
-    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached, options.display});
+    board.configure(sim::BoardOptions{options.virtual_clock, options.debugger_attached, options.display,
+                                      options.flow_control});
     if (!options.trace_path.empty()) {
         error = board.start_trace(options.trace_path, options.trace_pins);
         if (!error.empty()) {

@@ -43,6 +43,12 @@ void add_shared_options(CLI::App& app, Options& options) {
         "--no-display", [&options] { options.display = false; },
         "a bare module: no display on p28/p27, and no pull-ups\n"
         "on its lines but the chip's own");
+    app.add_flag("--flow-control", options.flow_control,
+                 "the console's input waits for room in the receive FIFO\n"
+                 "(for benchmarks and pipelined runs); without it, on the\n"
+                 "virtual clock, bytes come at the wire's pace and a full\n"
+                 "FIFO loses them, as on a board (the real clock always\n"
+                 "waits for room)");
     app.add_flag("--show-lcd", options.show_lcd, "the display's lines on standard error");
     app.add_flag("--show-pins", options.show_pins, "the LEDs' and driven pins' changes on standard error");
     app.add_option("--trace", options.trace_path,

@@ -15,6 +15,7 @@ struct Options {
     bool virtual_clock = false;      // people at a terminal expect a Timer to follow the wall clock
     bool debugger_attached = true;
     bool display = true;             // the display module on p28/p27, with its pull-ups
+    bool flow_control = false;       // the console's far end waits for room in the receive FIFO
     bool show_lcd = false;           // also shown without asking when standard error is a terminal
     bool show_pins = false;          // likewise
     std::string trace_path;          // --trace FILE.vcd: the pins on the wire from reset to the end

@@ -30,7 +30,58 @@ protected:
     void type(const std::string& text) {
         board.console_input(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
+    long now_us() { return std::stol(probe("time")); }
 };
+
+// 8N1 at 9600 baud: ten bits, 1041.7 us a character.
+constexpr long kCharacterUs = 1042;
+
+TEST_F(UartTest, TheTransmitterTakesACharacterTimePerByte) {
+    const long begun = now_us();
+    for (char c : std::string("abc")) {
+        while (!(lsr() & LSR_THRE)) {
+        }
+        w32(UART0_BASE + UART_THR, static_cast<uint8_t>(c));
+    }
+    while (!(lsr() & LSR_TEMT)) {
+    }
+    EXPECT_NEAR(now_us() - begun, 3 * kCharacterUs, 3);
+}
+
+TEST_F(UartTest, WritesPastAFullTransmitFifoAreLost) {
+    for (int i = 0; i < 20; ++i) w32(UART0_BASE + UART_THR, 'a' + i);
+    EXPECT_EQ(probe("uart 0 sent"), "abcdefghijklmnopq") << "the shift register and 16 in the FIFO";
+}
+
+// What the host types goes down the wire a character time apart; the firmware looking at an
+// empty receiver waits for the next one.
+TEST_F(UartTest, TypedBytesArriveACharacterTimeApart) {
+    type("ab");
+    const long begun = now_us();
+    EXPECT_TRUE(lsr() & LSR_RDR);
+    EXPECT_NEAR(now_us() - begun, kCharacterUs, 2);
+    EXPECT_EQ(r32(UART0_BASE + UART_RBR), 'a');
+    EXPECT_TRUE(lsr() & LSR_RDR);
+    EXPECT_NEAR(now_us() - begun, 2 * kCharacterUs, 3);
+    EXPECT_EQ(r32(UART0_BASE + UART_RBR), 'b');
+}
+
+// A firmware busy elsewhere (here: the clock moved on) while 20 bytes come: the FIFO keeps 16.
+TEST_F(UartTest, AFullReceiveFifoLosesWhatTheWireBringsUnlessTheFarEndWaits) {
+    for (bool flow_control : {false, true}) {
+        sim::BoardOptions options;
+        options.flow_control = flow_control;
+        board.configure(options);
+        type("0123456789abcdefWXYZ");
+        probe("time advance " + std::to_string(30 * kCharacterUs));
+        const uint32_t status = lsr();
+        EXPECT_EQ(status & LSR_OE, flow_control ? 0u : LSR_OE) << flow_control;
+        std::string got;
+        for (int polls = 0; got.size() < 20 && polls < 1000; ++polls) got += drain();
+        EXPECT_EQ(got, flow_control ? "0123456789abcdefWXYZ" : "0123456789abcdef") << flow_control;
+        EXPECT_EQ(probe("uart 0 lost"), "4") << "counted since reset" << flow_control;
+    }
+}
 
 TEST_F(UartTest, BaudRateComesFromDivisorsAndFractionalDivider) {
     struct Case {
@@ -109,7 +160,11 @@ TEST_F(UartTest, ConsoleOutputGoesOutOnceTheFirmwareWaits) {
 TEST_F(UartTest, LongConsoleOutputGoesOutInBatchesOfFourKibibytes) {
     std::vector<std::size_t> batches;
     board.on_console_output([&](const uint8_t*, std::size_t count) { batches.push_back(count); });
-    for (int i = 0; i < 4096 + 10; ++i) w32(UART0_BASE + UART_THR, 'x');
+    for (int i = 0; i < 4096 + 10; ++i) {
+        while (!(lsr() & LSR_THRE)) {
+        }
+        w32(UART0_BASE + UART_THR, 'x');
+    }
     EXPECT_EQ(batches, std::vector<std::size_t>{4096});
     r32(TIMER0_BASE + TIMER_TC);
     EXPECT_EQ(batches, (std::vector<std::size_t>{4096, 10}));
