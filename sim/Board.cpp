@@ -123,7 +123,9 @@ uint32_t Board::read(uint32_t address, unsigned size) {
         }
         for (Uart& uart : m.uarts) {
             if (block != &uart || !uart.polling_idle()) continue;
-            // What the firmware sent goes out before it waits for input.
+            // What the firmware sent goes out before it waits for input; whoever has read it
+            // and asks the probe finds the firmware waiting.
+            m.waiting_on = &uart;
             m.release_console();
             deliver_due(m, lock);
             m.idle_wait(uart, lock);

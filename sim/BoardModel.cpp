@@ -141,8 +141,8 @@ void Board::Model::top_up_console(bool firmware_waits) {
         } else {
             const uint64_t due_ns = std::max(next.typed_us * 1000, console_arrived_ns + console.character_ns());
             if (due_ns > clock.now_us() * 1000) {
-                if (!firmware_waits) return;
-                firmware_waits = false;  // one byte's wait per poll
+                // It waits until a byte reaches the receiver (one lost on the way does not).
+                if (!firmware_waits || !console.receive_empty()) return;
                 clock.wait_until((due_ns + 999) / 1000);
                 if (due_ns > clock.now_us() * 1000) return;  // real time has not got there yet
             }

@@ -353,9 +353,12 @@ TEST_F(UartTest, StateSaysWhenTheFirmwareWaitsForInputAndOnWhichUart) {
     for (int i = 0; i < 5; ++i) lsr();
     EXPECT_EQ(probe("state"), "waiting uart 0");
     type("ab");
+    EXPECT_EQ(probe("state"), "waiting uart 0") << "the bytes are on the wire";
+    lsr();
     EXPECT_EQ(probe("state"), "running") << "a byte waits in the receiver";
-    EXPECT_EQ(probe("uart 0 arrived"), "2");
+    EXPECT_EQ(probe("uart 0 arrived"), "1") << "the second a character time behind";
     EXPECT_EQ(drain(), "ab");
+    EXPECT_EQ(probe("uart 0 arrived"), "2");
     for (int i = 0; i < 5; ++i) lsr();
     EXPECT_EQ(probe("state"), "waiting uart 0");
     r32(TIMER0_BASE + TIMER_TC);
@@ -379,7 +382,7 @@ TEST_F(UartTest, ArrivedCountsWhatTheFarEndSentLostBytesIncluded) {
     type("xy");
     EXPECT_EQ(drain(), "y");
     EXPECT_EQ(probe("uart 0 arrived"), "2");
-    EXPECT_EQ(probe("uart 0 arrived now"), "error: usage: uart N baud|send TEXT|sent|arrived|fault KIND");
+    EXPECT_EQ(probe("uart 0 arrived now"), "error: usage: uart N baud|send TEXT|sent|arrived|lost|fault KIND");
 }
 
 }  // namespace
