@@ -1,5 +1,6 @@
 """Objects on the board as Python objects, built from the board's own listings."""
 
+from . import board_pins
 from .answers import typed_answer
 from .arguments import command_line, encode_argument, encode_parameter, quote
 from .command_words import split_command
@@ -20,6 +21,15 @@ def check_name(name):
                          "characters without blanks or slashes")
 
 
+def _port_pin(word):
+    """(port, bit) of a pin word (a board word or P<port>_<bit>), or None for NC and other words."""
+    found = board_pins.port_pin(word)
+    if found is None and word.startswith("P") and "_" in word:
+        port, _, bit = word[1:].partition("_")
+        found = (int(port), int(bit)) if port.isdigit() and bit.isdigit() else None
+    return found
+
+
 def check_count(what, parameters, arguments):
     if len(arguments) != len(parameters):
         names = ", ".join(p.name for p in parameters)
@@ -34,10 +44,14 @@ class ClassProxy:
         self._board = board
         self.name = name
 
-    def __call__(self, *arguments, name=None):
+    def __call__(self, *arguments, name=None, force=False):
         """Makes an object from `arguments` (and `name`, else the board makes one up) and
-        returns its proxy."""
-        line = f"/{self.name}/new" + "".join(" " + word for word in self._arguments(arguments))
+        returns its proxy. A pin without the function the class needs is a ValueError, since
+        the board would stop at it; force=True sends the line anyway."""
+        words = self._arguments(arguments)
+        if not force:
+            self._check_functions(words)
+        line = f"/{self.name}/new" + "".join(" " + word for word in words)
         if name is not None:
             check_name(name)
             # Quoted: a pin bus would take a bare word for one more pin.
@@ -62,6 +76,21 @@ class ClassProxy:
             parameters = signature.new
             check_count(f"{self.name}()", parameters, arguments)
         return [encode_parameter(a, p, f"{self.name}'s {p.name}") for a, p in zip(arguments, parameters)]
+
+    def _check_functions(self, words):
+        # Pins of two different blocks (a Serial's tx of one UART, rx of another) stop the board
+        # as well; that is the firmware's own message to give.
+        for argument, (word, kind) in enumerate(zip(words, board_pins.roles_of_new(self.name))):
+            pin = _port_pin(word)
+            if pin is not None and not board_pins.carries(*pin, kind):
+                fitting = " ".join(board_pins.words_for(self.name, argument))
+                raise ValueError(f"{self.name}'s {self._parameter_name(argument)}: {word} has no {kind} function, and "
+                                 f"the board would stop at it (pinmap not found for peripheral); pins with it: "
+                                 f"{fitting} (force=True sends it anyway)")
+
+    def _parameter_name(self, argument):
+        signature = SIGNATURES.get(self.name)
+        return signature.new[argument].name if signature and signature.new else f"pin {argument}"
 
     def __repr__(self):
         return f"<class {self.name}>"

@@ -66,3 +66,43 @@ def test_number_answers_are_numbers_that_keep_their_text(kind, text, value):
 def test_a_number_answer_that_is_none_names_the_line():
     with pytest.raises(ValueError, match=r"the answer to '/x/read' is '', not an integer \(the board answers so when"):
         IntAnswer(Answer("", "/x/read"))
+
+
+class RecordingBoard(SilentBoard):
+    """Stands for a board that takes every line and makes an object of each "new"."""
+
+    def __init__(self):
+        self.lines = []
+
+    def call(self, line):
+        self.lines.append(line)
+        return "made"
+
+    def _proxy(self, name, class_name):
+        return name
+
+
+@pytest.mark.parametrize("class_name, pins, message", [
+    ("PwmOut", ["p5"], r"PwmOut's pin: p5 has no pwm function, and the board would stop at it .*pins with it: "
+                       r"p21 p22 p23 p24 p25 p26 LED1 LED2 LED3 LED4 \(force=True sends it anyway\)"),
+    ("AnalogIn", ["p5"], r"AnalogIn's pin: p5 has no adc function"),
+    ("AnalogOut", ["P0_25"], r"AnalogOut's pin: P0_25 has no dac function.*pins with it: p18 "),
+    ("SPI", ["p5", "p6", "p8"], r"SPI's sclk: p8 has no sck function"),
+    ("Serial", ["p10", "p9"], r"Serial's tx: p10 has no tx function"),
+])
+def test_a_pin_without_the_classs_function_is_refused_before_the_board_stops(class_name, pins, message):
+    with pytest.raises(ValueError, match=message):
+        ClassProxy(SilentBoard(), class_name)(*pins)
+    forced = RecordingBoard()
+    ClassProxy(forced, class_name)(*pins, force=True)
+    assert forced.lines == [f"/{class_name}/new {' '.join(pins)}"]
+
+
+@pytest.mark.parametrize("class_name, pins", [
+    ("PwmOut", ["LED1"]), ("PwmOut", ["P2_0"]), ("AnalogOut", ["p18"]), ("AnalogIn", ["NC"]),
+    ("SPI", ["p11", "p12", "p13"]), ("Serial", ["USBTX", "USBRX"]), ("DigitalOut", ["p5"]), ("BusOut", ["p5", "p30"]),
+])
+def test_pins_with_the_classs_function_pass(class_name, pins):
+    board = RecordingBoard()
+    ClassProxy(board, class_name)(*pins)
+    assert board.lines == [f"/{class_name}/new {' '.join(pins)}"]

@@ -12,7 +12,7 @@ from conftest import HANG_GUARD, open_board
 
 
 @pytest.mark.parametrize("make, message", [
-    (lambda b: b.AnalogIn("p5"), "pinmap not found for peripheral"),
+    (lambda b: b.AnalogIn("p5", force=True), "pinmap not found for peripheral"),
     (lambda b: b.Serial("p9", "p14"), "pinmap mis-match"),
     (lambda b: b.SPI("p5", "p6", "p7").frequency(1000), "Couldn't setup requested SPI frequency"),
 ])
@@ -24,6 +24,14 @@ def test_a_fatal_stop_raises_board_stopped_with_its_message(engine, board, make,
     assert str(stop.value) == f"kestrevane-{engine} stopped (status 1): {message}"
     with pytest.raises(BoardStopped):  # and it stays gone
         board.call("/led/read")
+
+
+def test_a_pin_without_the_function_is_refused_and_force_sends_it(board):
+    with pytest.raises(ValueError, match="p5 has no pwm function"):
+        board.PwmOut("p5")
+    assert board.DigitalOut("LED1").write(1) == ""  # nothing was sent: the board still runs
+    with pytest.raises(BoardStopped, match="pinmap not found for peripheral"):
+        board.PwmOut("p5", force=True)
 
 
 def test_no_answer_in_time_is_a_timeout_error_naming_the_line(engine, board):

@@ -44,7 +44,7 @@ def test_the_port_comes_from_kestrevane_port(pty_board, monkeypatch):
 def test_a_fatal_stop_on_a_serial_port_raises_board_stopped(pty_board):
     with Board(port=pty_board.device, timeout=HANG_GUARD) as board:
         with pytest.raises(BoardStopped, match="has gone \\(board unplugged or reset\\?\\)") as stop:
-            board.AnalogIn("p5")
+            board.AnalogIn("p5", force=True)
         # The engine closes its pseudo-terminal as it ends, which may cut off what was not read
         # yet: what arrived is the start of the message.
         assert "pinmap not found for peripheral".startswith(stop.value.message)
