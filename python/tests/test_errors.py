@@ -49,13 +49,16 @@ def test_a_late_answer_does_not_shift_the_conversation(board):
     board.timeout = 0.2
     with pytest.raises(TimeoutError):
         serial.getc()
-    with pytest.raises(TimeoutError, match="still busy with an earlier line"):
-        board.objects()  # the board still waits for its character
+    for _ in range(3):
+        with pytest.raises(TimeoutError, match="still busy with an earlier line"):
+            board.objects()  # the board still waits for its character
     board.probe.uart(3).send("x")
     board.timeout = HANG_GUARD
     assert board.objects() == ["led", "ser"]  # not getc's late 120
     assert led.read() == 0
     assert board.call("/Base") == "clear objects"  # the marker's own line, once in step
+    # One marker, however often the board was found busy: its 16-byte receive FIFO lost nothing.
+    assert board.probe.request("uart 0 lost") == "0"
 
 
 def test_a_wait_given_up_with_ctrl_c_keeps_the_board_in_step(board):

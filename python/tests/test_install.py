@@ -36,3 +36,8 @@ def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path, bin_dir):
                           f"with Board.sim(timeout={HANG_GUARD}) as board: print(board.call('/Base'))"],
                          capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
     assert (run.returncode, run.stdout) == (0, "clear objects\n"), run.stderr
+    # And pytest finds its plugin by the entry point: no -p needed.
+    (tmp_path / "test_user.py").write_text("def test_a_board(board):\n    assert board.objects() == []\n")
+    run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "test_user.py"],
+                         capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
+    assert run.returncode == 0 and "1 passed" in run.stdout, run.stdout + run.stderr
