@@ -82,7 +82,7 @@ void WireTrace::record(std::unique_ptr<VcdRecording> recording) {
     // The levels handed on so far hold up to now: a change now is an edge in the file, which a
     // decoder sees (a start bit that begins as the recording does).
     recording->begin(delivered_until_ns_ > 0 ? delivered_until_ns_ - 1 : 0, shown_, shown_volts_);
-    // Changes already laid out but still ahead on the wire belong to the new recording too.
+    // Pins already out of their reset state belong to a default recording from the start.
     for (PinIndex pin = 0; pin < kPinCount; ++pin) {
         if (!board_.pins.at_reset(pin) || board_.gpio.output(pin)) recording->touch(pin);
         if (roles_[pin].carrier == Carrier::Analog) recording->analog_input(pin);
