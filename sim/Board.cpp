@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <type_traits>
 
 #include "chip/lpc1768.h"
@@ -316,6 +317,8 @@ std::vector<std::string> Board::end_traces() {
             std::string error = end_trace(*model_, model_->trace->recordings().front().get());
             if (!error.empty()) errors.push_back(error);
         }
+        // The probe's directory goes once nobody has left a trace in it (rmdir refuses otherwise).
+        if (!model_->probe_trace_directory.empty()) rmdir(model_->probe_trace_directory.c_str());
         return errors;
     });
 }

@@ -134,7 +134,8 @@ public:
     // console's two. Answers an error line, or empty.
     std::string start_trace(const std::string& path, const std::string& pin_list);
     // Ends every recording, the probe's too, and writes their files (an engine ending); the
-    // error lines of those that could not be written.
+    // error lines of those that could not be written. The probe's trace directory goes too
+    // when no file is left in it.
     std::vector<std::string> end_traces();
 
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same

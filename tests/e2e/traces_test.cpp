@@ -17,7 +17,11 @@ namespace {
 class TraceFile {
 public:
     explicit TraceFile(std::string path) : path_(std::move(path)) {}
-    ~TraceFile() { unlink(path_.c_str()); }
+    // The engine's trace directory goes too once empty (at the test's end, no trace is to come).
+    ~TraceFile() {
+        unlink(path_.c_str());
+        rmdir(path_.substr(0, path_.rfind('/')).c_str());
+    }
     const std::string& path() const { return path_; }
 
 private:
