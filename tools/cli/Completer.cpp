@@ -43,8 +43,9 @@ std::vector<std::string> Completer::pin_words(const std::string& line) {
     // The word being typed, and how many argument words stand before it.
     const std::string typed = line.substr(line.find_last_of(kWordBreaks) + 1);
     const std::string before = command.arguments.substr(0, command.arguments.size() - typed.size());
-    if (static_cast<int>(pin_arguments(before, pins).size()) >= pins) return words;
-    for (const std::string& pin : cli::pin_words()) {
+    const std::size_t index = pin_arguments(before, pins).size();
+    // Only the pins that can take this place: a PwmOut on a pin without PWM stops the board.
+    for (const std::string& pin : pin_words_of_new(command.name, index)) {
         if (starts_with(pin, typed)) words.push_back(pin + " ");
     }
     return words;

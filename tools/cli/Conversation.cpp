@@ -9,6 +9,9 @@ namespace kestrevane::cli {
 bool Conversation::say(const std::string& line, const std::string& where) {
     Client::check_line(line);
     // Asked before the line is sent: the listings must describe the board the line meets.
+    const std::string stop = notes_.stopping(line);
+    if (!stop.empty() && !force_) throw LineHeldBack(stop + "; not sent (--force sends it)");
+    if (!stop.empty()) note(stop, where);
     const std::string note = notes_.on(line);
     listings_.sent(line);
     const std::string answer = client_.call(line);
@@ -17,7 +20,7 @@ bool Conversation::say(const std::string& line, const std::string& where) {
     const std::string after = notes_.on_answer(line);
     if (!note.empty()) Conversation::note(note, where);
     if (!after.empty()) Conversation::note(after, where);
-    return !note.empty() || !after.empty();
+    return !stop.empty() || !note.empty() || !after.empty();
 }
 
 void Conversation::note(const std::string& text, const std::string& where) {

@@ -9,14 +9,22 @@
 
 namespace kestrevane::cli {
 
+// A line not sent because it would stop the board; what() says why and how to send it anyway.
+class LineHeldBack : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
 // The tool's talk with one board, in every mode: each line's answer on standard output, and
 // after it, on standard error, a note on what the board left silent.
 class Conversation {
 public:
-    explicit Conversation(Client client) : client_(std::move(client)) {}
+    // With `force`, a line that would stop the board is sent all the same (after its note).
+    explicit Conversation(Client client, bool force = false) : client_(std::move(client)), force_(force) {}
 
     // Sends `line`, prints its answer and any note (after `where`, e.g. "setup.kv:3: ", when
-    // the line comes from a file); true when a note was printed. ClientError as Client::call.
+    // the line comes from a file); true when a note was printed. ClientError as Client::call,
+    // and LineHeldBack, unsent, for a line that would stop the board (unless forced).
     bool say(const std::string& line, const std::string& where = "");
 
     // Prints a note of the tool's own, as say prints the notes on a line.
@@ -33,6 +41,7 @@ public:
 
 private:
     Client client_;
+    bool force_;
     Listings listings_{client_};
     Notes notes_{listings_};
 };

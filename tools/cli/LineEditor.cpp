@@ -78,6 +78,7 @@ LineEditor::LineEditor(Complete complete, std::string history_file)
     rl_completer_word_break_characters = word_breaks.data();
     rl_completion_append_character = '\0';
     rl_attempted_completion_function = complete_word;
+    rl_sort_completion_matches = 0;  // the board's order: p5 before p10
     rl_pre_input_hook = take_terminal_before_prompt;
     rl_initialize();
     rl_add_defun("kestrevane-drop-line", on_ctrl_c, kCtrlC);

@@ -72,10 +72,25 @@ std::string Notes::on(const std::string& line) {
     if (!is_class) return number_note(words.method, words.arguments, number_arguments(methods, words.method));
     if (words.method != "new") return "";
     const int pins = pin_arguments_of_new(words.name);
-    for (const PinArgument& pin : pin_arguments(words.arguments, pins)) {
+    for (const PinArgument& pin : pin_arguments_of(words.name, words.arguments)) {
         if (!pin.names_no_pin) continue;
         return "\"" + pin.word + "\" names no pin: the board reads it as NC (docs/pins.md)" +
                (pins == kBusPins ? "; a bus takes its name as the 17th word, or in double quotes" : "");
+    }
+    return "";
+}
+
+std::string Notes::stopping(const std::string& line) {
+    const CommandWords words = split_command(line);
+    if (words.method != "new" || !listings_.is_class(words.name)) return "";
+    const std::vector<board::PinRole>& roles = board::pin_roles_of_new(words.name);
+    const std::vector<PinArgument> pins = pin_arguments_of(words.name, words.arguments);
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (!pins[i].lacks_function) continue;
+        std::string takes;
+        for (const std::string& word : board::pin_words_for(roles[i])) takes += (takes.empty() ? "" : " ") + word;
+        return "\"" + pins[i].word + "\" has no " + roles[i].name() + " signal, so the board would stop at this line " +
+               "and lose every object; " + words.name + " takes " + takes + " there (docs/pins.md)";
     }
     return "";
 }

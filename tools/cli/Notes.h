@@ -19,6 +19,9 @@ public:
     // One line about `line`, asked before it is sent (the listings describe the board it will
     // meet), or "" when nothing looks amiss.
     std::string on(const std::string& line);
+    // Why `line` would stop the board ("new" on a pin that lacks the class's signal), or "".
+    std::string stopping(const std::string& line);
+
     // One line about the answer to `line`, asked after it came: a listing that the board cut
     // at the 255 characters of an answer.
     std::string on_answer(const std::string& line);

@@ -83,6 +83,9 @@ Options parse_options(const std::vector<std::string>& arguments) {
     sim->excludes(emu);
     port->excludes(sim)->excludes(emu);
 
+    app.add_flag("--force", options.force,
+                 "send a line that would stop the board (a pin without the\n"
+                 "class's signal) instead of holding it back");
     app.add_option("--http", options.http_port, "view: the page's port on 127.0.0.1 (default: a free one)")
         ->type_name("PORT")
         ->check(tcp_port);

@@ -27,6 +27,7 @@ struct Options {
     std::vector<std::string> lines;  // Mode::lines
     std::string script;              // Mode::script
     bool strict = false;             // Mode::script: the first note ends the run
+    bool force = false;              // send lines that would stop the board
     int http_port = 0;               // Mode::view; 0: a free one
     std::string answer;              // --help or --version: printed instead of any run
 };

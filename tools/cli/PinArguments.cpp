@@ -34,4 +34,26 @@ std::vector<PinArgument> pin_arguments(const std::string& arguments, int count) 
     return found;
 }
 
+std::vector<PinArgument> pin_arguments_of(const std::string& class_name, const std::string& arguments) {
+    const std::vector<board::PinRole>& roles = board::pin_roles_of_new(class_name);
+    std::vector<PinArgument> found = pin_arguments(arguments, static_cast<int>(roles.size()));
+    const char* cursor = arguments.c_str();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        cursor = next_arg(cursor);
+        const long pin = parse_arg<PinName>(cursor, &cursor);
+        if (pin == NC) continue;
+        const long index = pin - PORT_PIN_BASE;
+        found[i].lacks_function = !board::fits(roles[i], static_cast<unsigned>(index / PORT_PIN_STRIDE),
+                                               static_cast<unsigned>(index % PORT_PIN_STRIDE));
+    }
+    return found;
+}
+
+std::vector<std::string> pin_words_of_new(const std::string& class_name, std::size_t index) {
+    const std::vector<board::PinRole>& roles = board::pin_roles_of_new(class_name);
+    if (index >= roles.size()) return {};
+    if (!roles[index].kind) return pin_words();
+    return board::pin_words_for(roles[index]);
+}
+
 }  // namespace kestrevane::cli

@@ -22,11 +22,19 @@ const std::vector<std::string>& pin_words();
 struct PinArgument {
     std::string word;  // as typed; empty where the list ended
     bool names_no_pin;  // the board reads NC for it although it is not the word NC
+    bool lacks_function = false;  // a port pin that cannot carry the signal its place wants
 };
 
 // The pin arguments of "new" in `arguments` (the text after the method), read with the
 // board's own codecs: at most `count`, up to the first empty word.
 std::vector<PinArgument> pin_arguments(const std::string& arguments, int count);
+// The same for CLASS, each checked against what its place takes (a PwmOut's pin must carry
+// PWM: the chip's pin map refuses any other, and the board stops).
+std::vector<PinArgument> pin_arguments_of(const std::string& class_name, const std::string& arguments);
+
+// The words to offer for pin argument `index` of CLASS's "new": the pins that can take it
+// (and NC where any pin goes).
+std::vector<std::string> pin_words_of_new(const std::string& class_name, std::size_t index);
 
 }  // namespace kestrevane::cli
 

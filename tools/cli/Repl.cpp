@@ -51,7 +51,7 @@ int run_repl(const ReplBoard& board) {
     // Ctrl-C while an answer is awaited gives the wait up, not the session; a closed terminal
     // ends the session as Ctrl-D does, so nothing of a virtual board is left behind.
     SignalsKept signals(false);
-    Conversation conversation(board.connect());
+    Conversation conversation(board.connect(), board.force);
     Completer completer(conversation.listings());
     LineEditor editor([&completer](const std::string& line) { return completer.complete(line); }, history_file());
     std::printf("kestrevane on %s: type help for help, Tab completes, Ctrl-D leaves.\n",

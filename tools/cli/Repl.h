@@ -12,6 +12,7 @@ namespace kestrevane::cli {
 struct ReplBoard {
     std::function<Client()> connect;
     bool is_virtual;
+    bool force = false;  // send lines that would stop the board (--force)
 };
 
 // The interactive session: line editing, history (kept in ~/.kestrevane_history), Tab

@@ -136,15 +136,15 @@ int main(int argc, char** argv) {
         if (options.mode == Mode::script) script = load_script(options.script);
 
         if (options.mode == Mode::repl) {
-            return run_repl({[&options] { return connect(options); }, options.board != BoardKind::port});
+            return run_repl({[&options] { return connect(options); }, options.board != BoardKind::port, options.force});
         }
         if (options.mode == Mode::view) return view_board(options);
         // Ctrl-C, a closed terminal or a kill ends the run at its next wait, with the board's
         // process and folder gone as on any other way out.
         SignalsKept signals(true);
         AbandonableWaits abandonable;
-        if (options.mode == Mode::script) return run_script(Conversation(connect(options)), options, script);
-        return send_lines(Conversation(connect(options)), options.lines);
+        if (options.mode == Mode::script) return run_script(Conversation(connect(options), options.force), options, script);
+        return send_lines(Conversation(connect(options), options.force), options.lines);
     } catch (const WaitAbandoned& abandoned) {
         std::fprintf(stderr, "kestrevane: %s\n", abandoned.what());
         return 128 + abandoned.signal();

@@ -17,13 +17,16 @@ class Completion : public ::testing::Test {
 protected:
     std::shared_ptr<FakeBoard::Log> log_ = std::make_shared<FakeBoard::Log>();
     std::string objects_ = "led";
-    std::string classes_ = "Serial BusOut SPI Timer DigitalInOut DigitalOut DigitalIn Base";
+    std::string classes_ = "Serial BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn Base";
     Client client_{std::make_unique<FakeBoard>(
                        [this](const std::string& line) -> std::vector<std::string> {
                            if (line.empty()) return {objects_ + " " + classes_ + "\n"};
                            if (line == "/Base/objects") return {objects_ + "\n"};
                            if (line == "/led") return {"write read delete\n"};
-                           if (line == "/DigitalOut" || line == "/BusOut" || line == "/SPI") return {"new\n"};
+                           if (line == "/DigitalOut" || line == "/BusOut" || line == "/SPI" || line == "/PwmOut" ||
+                               line == "/Serial") {
+                               return {"new\n"};
+                           }
                            if (line == "/Base") return {"clear objects\n"};
                            return {"\n"};
                        },
@@ -44,7 +47,7 @@ TEST_F(Completion, WordsFromTheListings) {
         const char* line;
         std::vector<std::string> words;
     } cases[] = {
-        {"/", {"/led/", "/Serial/", "/BusOut/", "/SPI/", "/Timer/", "/DigitalInOut/", "/DigitalOut/", "/DigitalIn/",
+        {"/", {"/led/", "/Serial/", "/BusOut/", "/SPI/", "/Timer/", "/PwmOut/", "/DigitalInOut/", "/DigitalOut/", "/DigitalIn/",
                "/Base/"}},
         {"/Digital", {"/DigitalInOut/", "/DigitalOut/", "/DigitalIn/"}},
         {"/DigitalOu", {"/DigitalOut/"}},
@@ -71,7 +74,13 @@ TEST_F(Completion, PinWordsWhereNewTakesPins) {
         {"/DigitalOut/new p1", {"p10 ", "p11 ", "p12 ", "p13 ", "p14 ", "p15 ", "p16 ", "p17 ", "p18 ", "p19 "}},
         {"/DigitalOut/new US", {"USBTX ", "USBRX "}},
         {"/DigitalOut/new LED1 l", {}},  // the name
-        {"/SPI/new p5 p6 p", {"p5 ", "p6 ", "p7 ", "p8 ", "p9 "}},
+        // Only the pins with the signal the place takes: a PwmOut elsewhere stops the board.
+        {"/SPI/new p5 p6 p", {"p7 ", "p13 "}},
+        {"/SPI/new p", {"p5 ", "p11 "}},
+        {"/PwmOut/new ", {"p21 ", "p22 ", "p23 ", "p24 ", "p25 ", "p26 ", "LED1 ", "LED2 ", "LED3 ", "LED4 "}},
+        {"/PwmOut/new p1", {}},
+        {"/Serial/new p", {"p9 ", "p13 ", "p17 ", "p26 ", "p28 "}},
+        {"/Serial/new USBTX U", {"USBRX "}},
         {"/SPI/new p5 p6 p7 p", {}},
         {"/BusOut/new p21,p22,p2", {"p20 ", "p21 ", "p22 ", "p23 ", "p24 ", "p25 ", "p26 ", "p27 ", "p28 ", "p29 "}},
         {"/BusOut/new p21 p22 N", {"NC "}},

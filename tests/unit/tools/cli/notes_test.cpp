@@ -28,6 +28,8 @@ protected:
                                          {"/BusOut", "new"},
                                          {"/SPI", "new"},
                                          {"/Timer", "new"},
+                                         {"/PwmOut", "new"},
+                                         {"/Serial", "new"},
                                          {"/Base", "clear objects"}},
                                         "led sw BusOut SPI Timer DigitalOut Base"),
                        log_),
@@ -134,6 +136,32 @@ TEST(NotesOnManyObjects, NothingRestsOnWhatTheListingsLeaveOut) {
               "the answer stops at 255 characters: it names the newest 21 objects on the board; older ones may not be listed");
     EXPECT_THAT(notes.on_answer(""), HasSubstr("newest 21 objects on the board and none of the classes"));
     EXPECT_EQ(notes.on_answer("/obj00000040/read"), "");
+}
+
+// A pin without the class's signal stops the board: the chip's pin map has no entry for it.
+TEST_F(NotesTest, LinesThatWouldStopTheBoardAreKnownBeforeTheyAreSent) {
+    struct Case {
+        const char* line;
+        const char* why;  // a part of it; "" for none
+    } cases[] = {
+        {"/PwmOut/new p21 pw", ""},
+        {"/PwmOut/new P1_18 pw", ""},  // LED1 by its port pin: PWM1.1
+        {"/PwmOut/new p5 pw", "\"p5\" has no pwm signal, so the board would stop at this line and lose every object; "
+                              "PwmOut takes p21 p22 p23 p24 p25 p26 LED1 LED2 LED3 LED4 there"},
+        {"/PwmOut/new?p5 pw", "\"p5\" has no pwm signal"},
+        {"/Serial/new p9 p10 s", ""},
+        {"/Serial/new p10 p9 s", "\"p10\" has no tx signal"},
+        {"/SPI/new p5 p6 p8 s", "\"p8\" has no sck signal"},
+        {"/DigitalOut/new p5 d", ""},
+        {"/PwmOut/new NC", ""},
+        {"/PwmOut/new p99", ""},  // names no pin: noted as NC, not as a stop
+        {"/led/write 1", ""},
+    };
+    for (const auto& c : cases) {
+        std::string why = notes_.stopping(c.line);
+        if (*c.why == '\0') EXPECT_EQ(why, "") << c.line;
+        else EXPECT_THAT(why, HasSubstr(c.why)) << c.line;
+    }
 }
 
 TEST_F(NotesTest, ListingsThatFitAreNotNoted) {

@@ -18,8 +18,12 @@ namespace {
 using testing::Session;
 using ::testing::HasSubstr;
 
-Session repl_session(const std::string& home, const char* timeout = testing::kHangGuardSeconds) {
-    return Session({testing::tool_path(), "--sim", "--timeout", timeout, "repl"}, {"HOME=" + home});
+Session repl_session(const std::string& home, const char* timeout = testing::kHangGuardSeconds,
+                     const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {testing::tool_path(), "--sim", "--timeout", timeout};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("repl");
+    return Session(argv, {"HOME=" + home});
 }
 
 class Repl : public ::testing::Test {
@@ -206,7 +210,7 @@ TEST_F(Repl, ClosingTheTerminalLeavesNothingOfTheBoardBehind) {
 }
 
 TEST_F(Repl, AFatalStopIsShownAndAFreshVirtualBoardOffered) {
-    Session session = repl_session(home_);
+    Session session = repl_session(home_, testing::kHangGuardSeconds, {"--force"});  // lines that stop the board go
     ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 led\r")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("/AnalogIn/new p5\r")) << session.screen();
     ASSERT_TRUE(session.shows("board stopped: pinmap not found for peripheral")) << session.screen();

@@ -134,10 +134,12 @@ TEST_F(Terminals, AFatalStopOverThePortIsShownAsOne) {
     };
     for (const auto& c : cases) {
         auto board = start_board(c.engine_options);
-        testing::Ran ran = testing::run_tool({"--port", link_, "--timeout", c.timeout, "/DigitalOut/new LED1 led", "/AnalogIn/new p5"});
+        // --force: the tool would hold back a line that stops the board.
+        testing::Ran ran = testing::run_tool({"--port", link_, "--force", "--timeout", c.timeout, "/DigitalOut/new LED1 led", "/AnalogIn/new p5"});
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "led\n");
-        EXPECT_THAT(ran.err, ::testing::StartsWith("kestrevane: board stopped: pinmap not found for peripheral ("));
+        // After the note that --force sends the line despite.
+        EXPECT_THAT(ran.err, HasSubstr(")\nkestrevane: board stopped: pinmap not found for peripheral ("));
         EXPECT_THAT(ran.err, ::testing::EndsWith(c.how));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -112,10 +113,11 @@ TEST_P(ToolOnEngine, EachLineIsAnsweredOnItsOwnLine) {
 }
 
 TEST_P(ToolOnEngine, AFatalStopEndsTheRunWithItsMessage) {
-    Ran ran = run_tool({GetParam(), "--timeout", testing::kHangGuardSeconds, "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
+    Ran ran = run_tool({GetParam(), "--force", "--timeout", testing::kHangGuardSeconds, "/DigitalOut/new LED1 led", "/AnalogIn/new p5", "/led/read"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "led\n");
-    EXPECT_THAT(ran.err, StartsWith("kestrevane: board stopped: pinmap not found for peripheral (kestrevane-"));
+    // After the note that --force sends the line despite.
+    EXPECT_THAT(ran.err, HasSubstr(")\nkestrevane: board stopped: pinmap not found for peripheral (kestrevane-"));
     EXPECT_THAT(ran.err, HasSubstr(" stopped (status 1))\n"));
 }
 
@@ -220,6 +222,20 @@ TEST(Tool, AnImagePathSentAsALineIsNoted) {
     EXPECT_EQ(ran.out, "\nclear objects\n");
     EXPECT_THAT(ran.err, HasSubstr("kestrevane: note: \"/x.elf\" looks like a firmware image but is sent as a command line; "
                                    "an image is given as --emu=/x.elf\n"));
+}
+
+TEST(Tool, ALineThatWouldStopTheBoardIsHeldBackUnlessForced) {
+    if (!present(testing::sim_path())) GTEST_SKIP() << "kestrevane-sim not built";
+    const std::string why = "kestrevane: \"p5\" has no pwm signal, so the board would stop at this line and lose every "
+                            "object; PwmOut takes p21 p22 p23 p24 p25 p26 LED1 LED2 LED3 LED4 there (docs/pins.md)";
+    Ran held = run_tool({"--sim", "--timeout", testing::kHangGuardSeconds, "/Timer/new t", "/PwmOut/new p5 pw", "/t/read"});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_EQ(held.out, "t\n");
+    EXPECT_EQ(held.err, why + "; not sent (--force sends it)\n");
+    Ran forced = run_tool({"--sim", "--force", "--timeout", testing::kHangGuardSeconds, "/PwmOut/new p5 pw"});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_THAT(forced.err, StartsWith("kestrevane: note: " + why.substr(std::strlen("kestrevane: ")) + "\n"));
+    EXPECT_THAT(forced.err, HasSubstr("board stopped: pinmap not found for peripheral"));
 }
 
 TEST(Tool, TheConnectLeavesTheBoardAsItWas) {
