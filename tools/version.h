@@ -1,7 +1,8 @@
 #ifndef KESTREVANE_TOOLS_VERSION_H
 #define KESTREVANE_TOOLS_VERSION_H
 
-// The version every host program shows with --version.
+// The version every host program shows with --version: the one source of it (the Python
+// package keeps a copy, python/kestrevane/version.py, which a test holds to this).
 
 namespace kestrevane {
 

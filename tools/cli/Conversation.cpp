@@ -28,6 +28,20 @@ void Conversation::note(const std::string& text, const std::string& where) {
 }
 
 void Conversation::ask_probe(const std::string& request) {
+    // A request that wants more than its word gets its usage here, not the probe's terse error.
+    for (const Listings::ProbeRequest& known : listings_.probe_requests()) {
+        if (known.word != request) continue;
+        std::string forms;
+        for (const std::string& usage : known.usages) {
+            if (usage == known.word) return ask_probe_as_typed(request);  // it stands alone too
+            forms += (forms.empty() ? "." : " or .") + usage;
+        }
+        throw ClientError("usage: " + forms);
+    }
+    ask_probe_as_typed(request);
+}
+
+void Conversation::ask_probe_as_typed(const std::string& request) {
     const std::string answer = client_.probe(request);
     std::printf("%s\n", terminal_safe(answer).c_str());
     std::fflush(stdout);

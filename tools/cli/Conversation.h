@@ -30,7 +30,9 @@ public:
     // Prints a note of the tool's own, as say prints the notes on a line.
     static void note(const std::string& text, const std::string& where = "");
 
-    // Asks the virtual board's probe and prints its answer. ClientError as Client::probe.
+    // Asks the virtual board's probe and prints its answer; a request given as its word alone
+    // that wants more ("level") is answered here with its usage, as ClientError. ClientError
+    // as Client::probe.
     void ask_probe(const std::string& request);
 
     // Talks to `fresh` from now on (a new board: nothing of the old one's listings holds).
@@ -40,6 +42,8 @@ public:
     Listings& listings() { return listings_; }
 
 private:
+    void ask_probe_as_typed(const std::string& request);
+
     Client client_;
     bool force_;
     Listings listings_{client_};

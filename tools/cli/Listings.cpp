@@ -41,9 +41,13 @@ const std::vector<Listings::ProbeRequest>& Listings::probe_requests() {
         at += 2;
         const std::string item = help.substr(at, help.find(';', at) - at);
         const std::string word = item.substr(0, item.find(' '));
-        const bool known = std::any_of(probe_requests_->begin(), probe_requests_->end(),
-                                       [&word](const ProbeRequest& request) { return request.word == word; });
-        if (!known) probe_requests_->push_back({word, item.compare(word.size(), 4, " PIN") == 0});
+        auto known = std::find_if(probe_requests_->begin(), probe_requests_->end(),
+                                  [&word](const ProbeRequest& request) { return request.word == word; });
+        if (known == probe_requests_->end()) {
+            probe_requests_->push_back({word, item.compare(word.size(), 4, " PIN") == 0, {item}});
+        } else {
+            known->usages.push_back(item);
+        }
         at = help.find("; ", at);
     }
     return *probe_requests_;

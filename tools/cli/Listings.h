@@ -33,8 +33,9 @@ public:
     // The probe's requests, from its own "help" (asked once: they never change); none for a
     // board without a probe.
     struct ProbeRequest {
-        std::string word;  // "level"
-        bool takes_pin;    // "level PIN"
+        std::string word;                 // "level"
+        bool takes_pin;                   // "level PIN"
+        std::vector<std::string> usages;  // each form the help gives: "level PIN"
     };
     const std::vector<ProbeRequest>& probe_requests();
 

@@ -57,6 +57,7 @@ int check(const std::string& path, const std::vector<uint8_t>& file) {
     if (!image::vector_table_valid(&file[*offset])) {
         return fail(path, "vector words 0-7 do not sum to zero: the boot ROM would not start it");
     }
+    std::printf("%s: vector checksum valid, code read protection off: the boot ROM starts it\n", path.c_str());
     return 0;
 }
 

@@ -126,6 +126,10 @@ TEST_F(Repl, ALineStartingWithADotAsksTheProbeWithCompletion) {
     ASSERT_TRUE(session.shows(".level LED1\r\n1\r\n")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt(".lc\t\r")) << session.screen();
     ASSERT_TRUE(session.shows("\r\nKestrevane mode |wait for command\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt(".level\r")) << session.screen();
+    ASSERT_TRUE(session.shows("kestrevane: usage: .level PIN\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt(".uart\r")) << session.screen();
+    ASSERT_TRUE(session.shows("kestrevane: usage: .uart N baud or .uart N send TEXT or")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt(".frobnicate\r")) << session.screen();
     ASSERT_TRUE(session.shows("error: unknown request frobnicate")) << session.screen();
     ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
