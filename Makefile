@@ -23,7 +23,7 @@ CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-non
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps image-tool configure build test run bench fuzz fuzz-build soak clean board-facts
+.PHONY: all deps image-tool configure build test run install bench fuzz fuzz-build soak clean board-facts
 
 all: build
 
@@ -107,6 +107,12 @@ run: deps
 	    $(CONFIGURE_ARM) && $(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd && \
 	    $(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-emu kestrevane)
 	@$(BIN)/kestrevane --emu repl
+
+# The tools, the engines, the image and the docs under PREFIX (bin/, share/kestrevane/,
+# share/doc/kestrevane/), by the host tree's install rules.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD)/host --prefix $(PREFIX)
 
 bench: image-tool
 	$(CONFIGURE_ARM)

@@ -24,7 +24,13 @@ std::string own_directory() {
 EngineCommand engine_command(const Options& options) {
     std::string directory = own_directory();
     if (options.board != BoardKind::emu) return {directory + "/kestrevane-sim", {}};
-    std::string image = options.image.empty() ? directory + "/" + kBuiltImage : options.image;
+    std::string image = options.image;
+    if (image.empty()) {
+        // Beside the tool in the build tree; in share/kestrevane once installed.
+        image = directory + "/" + kBuiltImage;
+        const std::string installed = directory + "/../share/kestrevane/" + kBuiltImage;
+        if (access(image.c_str(), R_OK) != 0 && access(installed.c_str(), R_OK) == 0) image = installed;
+    }
     std::vector<uint8_t> bytes;
     std::string unreadable = image::read_image(image, bytes);
     if (!unreadable.empty()) throw UsageError(image + ": " + unreadable);
