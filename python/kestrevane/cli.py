@@ -73,6 +73,8 @@ def _parser():
     board.add_argument("--emu", nargs="?", const="", metavar="IMAGE",
                        help="a virtual board: the firmware image in kestrevane-emu, build/bin's or --emu=IMAGE "
                             "(.elf or .bin)")
+    parser.add_argument("--force", action="store_true",
+                        help="send a line even when it names a pin the board would stop at (after its note)")
     parser.add_argument("--strict", action="store_true", help="run: the first note ends the run with status 1 (for CI)")
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     parser.add_argument("lines", nargs="*", metavar="LINE", help="a command line, such as /DigitalOut/new LED1 led")
@@ -112,18 +114,23 @@ def _check(line):
         line_bytes(line.text)
 
 
-def _say(board, listings, notes, where, line, image_word):
+def _say(board, listings, notes, where, line, image_word, force):
     """Sends `line` and prints its answer, then what the board left silent about it; True when
     something was."""
     # Asked before the line is sent: the listings must describe the board the line meets.
-    said = [notes.on(line)]
+    stop = notes.stopping(line)
+    if stop and not force:
+        raise KestrevaneError(f"{stop}; not sent (--force sends it)")
+    if stop:
+        print(f"kestrevane: {where}note: {printable(stop)}", file=sys.stderr, flush=True)
+    said = [stop, notes.on(line)]
     listings.sent(line)
     print(printable(board.call(line)), flush=True)
     said.append(notes.on_answer(line))
     if image_word and _looks_like_image(line):
         said.append(f'"{line}" looks like a firmware image but is sent as a command line; an image is given '
                     f"as --emu={line}")
-    for note in filter(None, said):
+    for note in filter(None, said[1:]):
         print(f"kestrevane: {where}note: {printable(note)}", file=sys.stderr, flush=True)
     return any(said)
 
@@ -134,7 +141,7 @@ def _ask_probe(board, request):
     print(printable(board.probe.answer(request)), flush=True)
 
 
-def _run(board, commands, strict):
+def _run(board, commands, strict, force):
     """The exit status once every line has had its turn (or, with `strict`, the first note)."""
     listings = Listings(board)
     notes = Notes(listings)
@@ -143,7 +150,7 @@ def _run(board, commands, strict):
             time.sleep(line.wait_ms / 1000)
         elif line.kind == PROBE:
             _named(where, _ask_probe, board, line.text)
-        elif _named(where, _say, board, listings, notes, where, line.text, image_word=not where) and strict:
+        elif _named(where, _say, board, listings, notes, where, line.text, image_word=not where, force=force) and strict:
             return 1
     return 0
 
@@ -175,7 +182,7 @@ def main(argv=None):
         for where, line in commands:
             _named(where, _check, line)
         with _connect(options) as board:
-            return _run(board, commands, options.strict)
+            return _run(board, commands, options.strict, options.force)
     except KestrevaneError as error:
         print(f"kestrevane: {error}", file=sys.stderr)
         return 1

@@ -5,6 +5,7 @@ characters of an answer. The board still gets the line and its answer stands."""
 
 import re
 
+from . import board_pins
 from .command_words import split_command
 from .number_notes import number_arguments, number_note
 from .signatures import SIGNATURES
@@ -97,9 +98,10 @@ def _pin_words(arguments, count):
     return words
 
 
-def _reads_a_pin(text):
-    """Whether the firmware's pin codec reads a port pin at `text`: it looks at fixed positions,
-    whether or not they still belong to the word (so p05 is p5, and P0_40 is P1_8)."""
+def _firmware_pin(text):
+    """(port, bit) of the port pin the firmware's pin codec reads at `text`, or None for NC. It
+    looks at fixed positions, whether or not they still belong to the word (so p05 is p5, and
+    P0_40 is P1_8)."""
     def at(i):
         return ord(text[i]) if i < len(text) else 0
 
@@ -108,16 +110,14 @@ def _reads_a_pin(text):
 
     first = text[:1]
     if first == "P":
-        bit = 10 * (at(3) - 48) + (at(4) - 48) if digit(4) else at(3) - 48
-        return 0 <= 32 * (at(1) - 48) + bit < 5 * 32
+        index = 32 * (at(1) - 48) + (10 * (at(3) - 48) + (at(4) - 48) if digit(4) else at(3) - 48)
+        return divmod(index, 32) if 0 <= index < 5 * 32 else None
     if first == "p":
         number = 10 * (at(1) - 48) + (at(2) - 48) if digit(2) else at(1) - 48
-        return 5 <= number <= 30
-    if first == "L":
-        return text[3:4] in ("1", "2", "3", "4") and len(text) > 3
-    if first == "U":
-        return text[3:4] in ("T", "R") and len(text) > 3
-    return False
+        return board_pins.port_pin(f"p{number}") if 5 <= number <= 30 else None
+    words = {"L": {"1": "LED1", "2": "LED2", "3": "LED3", "4": "LED4"}, "U": {"T": "USBTX", "R": "USBRX"}}
+    word = words.get(first, {}).get(text[3:4])
+    return board_pins.port_pin(word) if word else None
 
 
 class Notes:
@@ -147,9 +147,24 @@ class Notes:
             return ""
         count = _pin_count(words.name)
         for word, text in _pin_words(words.arguments, count):
-            if word != "NC" and not _reads_a_pin(text):
+            if word != "NC" and _firmware_pin(text) is None:
                 bus = "; a bus takes its name as the 17th word, or in double quotes" if count == _BUS_PINS else ""
                 return f'"{word}" names no pin: the board reads it as NC (docs/pins.md){bus}'
+        return ""
+
+    def stopping(self, line):
+        """One line about a "new" that names a pin without the signal its place needs, at which
+        the board would stop; "" when it names none."""
+        words = split_command(line)
+        if words.method != "new" or not self._listings.is_class(words.name):
+            return ""
+        roles = board_pins.roles_of_new(words.name)
+        for argument, (word, text) in enumerate(_pin_words(words.arguments, len(roles))):
+            pin = _firmware_pin(text)
+            if pin is not None and not board_pins.carries(*pin, roles[argument]):
+                fitting = " ".join(board_pins.words_for(words.name, argument))
+                return (f'"{word}" has no {roles[argument]} signal, so the board would stop at this line and lose every '
+                        f"object; {words.name} takes {fitting} there (docs/pins.md)")
         return ""
 
     def _on_name(self, name):

@@ -86,10 +86,10 @@ def test_a_refused_script_line_is_named_before_the_board_is_touched(engine, tmp_
 def test_a_fatal_stop_ends_the_run_with_the_line_and_the_message(engine, tmp_path):
     script = tmp_path / "fatal.kv"
     script.write_text("/DigitalOut/new LED1 led\n/AnalogIn/new p5\n/led/read\n")
-    run = kestrevane(*board_options(engine), "run", str(script))
+    run = kestrevane(*board_options(engine), "--force", "run", str(script))
     assert (run.returncode, run.stdout) == (1, "led\n")
-    assert run.stderr == (f"kestrevane: {script}:2: kestrevane-{engine} stopped (status 1): "
-                          "pinmap not found for peripheral\n")
+    assert run.stderr.endswith(f"kestrevane: {script}:2: kestrevane-{engine} stopped (status 1): "
+                               "pinmap not found for peripheral\n")
 
 
 @pytest.mark.parametrize("arguments, message", [
@@ -199,7 +199,7 @@ SAME_NOTES = ["/PwmOut/new p21 pw", "/DigitalOut/new LED1 led", "/Serial/new p9 
               "/DigitalOut/new p05", "/DigitalOut/new P0_40", "/DigitalOut/new Lxx1", "/DigitalOut/new led1",
               "/DigitalOut/new P5_0", "/DigitalOut/new p301", "/DigitalOut/new NC", "/DigitalOut/new P1",
               "/BusOut/new p21,p22 Uxx", "/led/wirte", "/Led/read", "/Timer", "Base", "/Base/objects", "/x.elf",
-              "/led/x.bin"]
+              "/led/x.bin", "/SPI/new p5 p6 p8"]  # the last one is held back: it would stop the board
 
 
 def test_the_notes_are_the_cpp_tools(bin_dir):
@@ -210,3 +210,14 @@ def test_the_notes_are_the_cpp_tools(bin_dir):
     made_up = re.compile(r"obj[0-9A-F]{8}")
     assert (python.returncode, made_up.sub("obj", python.stdout)) == (cpp.returncode, made_up.sub("obj", cpp.stdout))
     assert python.stderr == cpp.stderr and python.stderr.count("note:") > 20
+
+
+def test_a_line_that_would_stop_the_board_is_held_back_unless_forced(engine):
+    held = kestrevane(*board_options(engine), "/DigitalOut/new LED1 led", "/PwmOut/new p5 pw", "/led/read")
+    assert (held.returncode, held.stdout) == (1, "led\n")
+    assert held.stderr == ('kestrevane: "p5" has no pwm signal, so the board would stop at this line and lose every '
+                           "object; PwmOut takes p21 p22 p23 p24 p25 p26 LED1 LED2 LED3 LED4 there (docs/pins.md); "
+                           "not sent (--force sends it)\n")
+    forced = kestrevane(*board_options(engine), "--force", "/PwmOut/new p5 pw")
+    assert forced.returncode == 1 and "note: \"p5\" has no pwm signal" in forced.stderr
+    assert "pinmap not found for peripheral" in forced.stderr
