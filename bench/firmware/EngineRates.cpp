@@ -90,6 +90,15 @@ public:
         return done && !(only_line_feeds && others_);
     }
 
+    double lines_per_second(const std::string& stream) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!answered(stream, kStreamLines)) {
+            throw kestrevane::ClientError("a line of the stream went unanswered in the emulator");
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return kStreamLines / took.count();
+    }
+
 private:
     sim::Board board_;
     emu::Emulator emulator_;
@@ -100,44 +109,61 @@ private:
     bool others_ = false;
 };
 
+// An engine's process with its LED made, ready for streams.
+class EngineStreams {
+public:
+    explicit EngineStreams(const std::vector<std::string>& engine)
+        : name_(engine.front()),
+          board_(engine.front(), std::vector<std::string>(engine.begin() + 1, engine.end()), kShutdownWait) {
+        board_.wait_until_serving(kestrevane::HostClock::now() + kStreamLimit);
+        const auto made_by = kestrevane::HostClock::now() + kStreamLimit;
+        std::string made;
+        const bool asked = board_.send("/DigitalOut/new LED1 led\n", made_by);
+        while (asked && made.find('\n') == std::string::npos) {
+            const std::optional<std::string> bytes = board_.receive(made_by);
+            if (!bytes || bytes->empty()) break;
+            made += *bytes;
+        }
+        if (made != "led\n") {
+            throw kestrevane::ClientError(name_ + ": no LED to write");
+        }
+    }
+
+    // One stream, written by a thread of its own while the answers are read as they come.
+    double lines_per_second(const std::string& stream) {
+        const auto start = kestrevane::HostClock::now();
+        const auto deadline = start + kStreamLimit;
+        bool sent = false;
+        std::thread writer([&] {
+            try {
+                sent = board_.send(stream, deadline);
+            } catch (const kestrevane::ClientError&) {
+                sent = false;  // the board went away: the answers tell
+            }
+        });
+        const bool answered = empty_answers(board_, kStreamLines, deadline);
+        writer.join();
+        const std::chrono::duration<double> took = kestrevane::HostClock::now() - start;
+        if (!sent || !answered) {
+            throw kestrevane::ClientError(name_ + ": a line of the stream went unanswered");
+        }
+        return kStreamLines / took.count();
+    }
+
+private:
+    std::string name_;
+    kestrevane::BoardProcess board_;
+};
+
 }  // namespace
 
 double engine_lines_per_second(const std::vector<std::string>& engine) {
     const std::string stream = the_stream();
     try {
-        kestrevane::BoardProcess board(engine.front(), std::vector<std::string>(engine.begin() + 1, engine.end()),
-                                       kShutdownWait);
-        board.wait_until_serving(kestrevane::HostClock::now() + kStreamLimit);
-        const auto made_by = kestrevane::HostClock::now() + kStreamLimit;
-        std::string made;
-        const bool asked = board.send("/DigitalOut/new LED1 led\n", made_by);
-        while (asked && made.find('\n') == std::string::npos) {
-            const std::optional<std::string> bytes = board.receive(made_by);
-            if (!bytes || bytes->empty()) break;
-            made += *bytes;
-        }
-        if (made != "led\n") {
-            throw kestrevane::ClientError(engine.front() + ": no LED to write");
-        }
+        EngineStreams streams(engine);
         std::vector<double> rates;
         for (int run = 0; run < kStreamRuns; ++run) {
-            const auto start = kestrevane::HostClock::now();
-            const auto deadline = start + kStreamLimit;
-            bool sent = false;
-            std::thread writer([&] {
-                try {
-                    sent = board.send(stream, deadline);
-                } catch (const kestrevane::ClientError&) {
-                    sent = false;  // the board went away: the answers tell
-                }
-            });
-            const bool answered = empty_answers(board, kStreamLines, deadline);
-            writer.join();
-            const std::chrono::duration<double> took = kestrevane::HostClock::now() - start;
-            if (!sent || !answered) {
-                throw kestrevane::ClientError(engine.front() + ": a line of the stream went unanswered");
-            }
-            rates.push_back(kStreamLines / took.count());
+            rates.push_back(streams.lines_per_second(stream));
         }
         return median(rates);
     } catch (const kestrevane::ClientError& error) {
@@ -146,24 +172,25 @@ double engine_lines_per_second(const std::vector<std::string>& engine) {
     }
 }
 
-double bare_emulator_lines_per_second(const std::vector<uint8_t>& image) {
-    BareBoard board(image);
-    if (!board.up() || !board.answered("/DigitalOut/new LED1 led\n", 1, false)) {
-        std::fprintf(stderr, "kestrevane-bench: the image did not come up in the emulator\n");
-        return 0;
-    }
+EmulatorRates emulator_lines_per_second(const std::vector<std::string>& engine, const std::vector<uint8_t>& image) {
     const std::string stream = the_stream();
-    std::vector<double> rates;
-    for (int run = 0; run < kStreamRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!board.answered(stream, kStreamLines)) {
-            std::fprintf(stderr, "kestrevane-bench: a line of the stream went unanswered in the emulator\n");
-            return 0;
+    try {
+        EngineStreams streams(engine);
+        BareBoard bare(image);
+        if (!bare.up() || !bare.answered("/DigitalOut/new LED1 led\n", 1, false)) {
+            throw kestrevane::ClientError("the image did not come up in the emulator");
         }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        rates.push_back(kStreamLines / took.count());
+        // One after the other, so that both see the same load on a shared machine.
+        std::vector<double> engine_rates, bare_rates;
+        for (int run = 0; run < kStreamRuns; ++run) {
+            engine_rates.push_back(streams.lines_per_second(stream));
+            bare_rates.push_back(bare.lines_per_second(stream));
+        }
+        return {median(engine_rates), median(bare_rates)};
+    } catch (const kestrevane::ClientError& error) {
+        std::fprintf(stderr, "kestrevane-bench: %s\n", error.what());
+        return {0, 0};
     }
-    return median(rates);
 }
 
 }  // namespace bench

@@ -18,10 +18,17 @@ constexpr int kStreamRuns = 3;
 // an answer is not the expected empty line.
 double engine_lines_per_second(const std::vector<std::string>& engine);
 
-// The same streams straight into the board of an emulator in this process: no pipes, no
-// engine front (echo, probe port), no instruction counting or observers. The ceiling that
-// kestrevane-emu is judged against. 0 when the image does not come up or answers otherwise.
-double bare_emulator_lines_per_second(const std::vector<uint8_t>& image);
+struct EmulatorRates {
+    double engine;  // through kestrevane-emu
+    // The same streams straight into the board of an emulator in this process: no pipes, no
+    // engine front (echo, probe port), no instruction counting or observers. The ceiling that
+    // kestrevane-emu is judged against.
+    double bare;
+};
+
+// Medians of kStreamRuns streams each, through `engine` (kestrevane-emu and its arguments) and
+// through `image` in the bare emulator, taken in turn; zeros when either fails.
+EmulatorRates emulator_lines_per_second(const std::vector<std::string>& engine, const std::vector<uint8_t>& image);
 
 }  // namespace bench
 

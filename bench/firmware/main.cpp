@@ -51,8 +51,9 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
     // A pipelined stream keeps the board's input wire busy: the line and its line feed.
     const double board_rate = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(std::strlen(kStreamLine) + 1);
     const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual"});
-    const double emu_rate = engine_lines_per_second({emu, "--clock", "virtual", image_path});
-    const double bare_rate = bare_emulator_lines_per_second(image);
+    const EmulatorRates emulator = emulator_lines_per_second({emu, "--clock", "virtual", image_path}, image);
+    const double emu_rate = emulator.engine;
+    const double bare_rate = emulator.bare;
 
     std::printf("\n| measure | value | goal |\n|---|---:|---|\n");
     std::printf("| flash | %u bytes | <= %u (%s) |\n", use.flash, kFlashBudget, verdict(use.flash <= kFlashBudget));
@@ -66,8 +67,8 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
                 "| >= %.0f x (%s) |\n",
                 kStreamLine, kStreamLines, kStreamRuns, sim_rate, sim_rate / board_rate, kSimSpeedup,
                 verdict(sim_rate >= kSimSpeedup * board_rate));
-    std::printf("| `%s` lines per second, the image in the emulator's core alone (in this process, the same "
-                "streams) | %.0f (%.1f x the board) | the ceiling |\n",
+    std::printf("| `%s` lines per second, the image in the emulator's core alone (in this process, each "
+                "stream after one through kestrevane-emu) | %.0f (%.1f x the board) | the ceiling |\n",
                 kStreamLine, bare_rate, bare_rate / board_rate);
     std::printf("| `%s` lines per second, kestrevane-emu (%d pipelined, median of %d) | %.0f (%.1f x the board, "
                 "%.0f %% of the ceiling) | >= %.0f %% of the ceiling (%s) |\n",
