@@ -180,5 +180,22 @@ TEST_F(RpcTest, ListingsThatWouldOverflowStopAtTheLastWholeName) {
     EXPECT_EQ(run("\n"), eight);
 }
 
+// The first name that does not fit ends a listing: a shorter one behind it that would fit is
+// left out as well, so the cut stays where it always was.
+TEST_F(RpcTest, AListingEndsAtTheFirstNameThatDoesNotFit) {
+    run("/Recorder/new short\n");                      // would fit behind the 240 characters
+    run("/Recorder/new " + std::string(20, 'n') + "\n");  // does not
+    std::string expected = std::string(16, 'p');
+    run("/Recorder/new " + expected + "\n");
+    for (char letter = 'a'; letter < 'a' + 7; ++letter) {
+        const std::string name(31, letter);
+        run("/Recorder/new " + name + "\n");
+        expected = name + " " + expected;
+    }
+    ASSERT_EQ(expected.size(), 240u);
+    EXPECT_EQ(run("/Base/objects\n"), expected);
+    EXPECT_EQ(run("\n"), expected);
+}
+
 }  // namespace
 }  // namespace kestrevane::testing
