@@ -15,6 +15,14 @@ constexpr int kStartPolls = 3000;
 constexpr uint32_t kConsoleData = lpc1768::UART0_BASE + lpc1768::UART_RBR;
 constexpr uint32_t kConsoleStatus = lpc1768::UART0_BASE + lpc1768::UART_LSR;
 
+// A line is typed whole: the far end waits for room in the receive FIFO, so that no byte is lost
+// and the counts do not depend on the wire's pace.
+const sim::BoardOptions kFarEndWaits = [] {
+    sim::BoardOptions options;
+    options.flow_control = true;
+    return options;
+}();
+
 // main sets the console's rate once the banner is up.
 bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board.probe("uart 0 baud")); }
 
@@ -22,7 +30,7 @@ bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board
 
 EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
                              emu::Emulator::BlockObserver profile)
-    : emulator_(board_) {
+    : board_(kFarEndWaits), emulator_(board_) {
     emulator_.count_instructions();
     if (profile) {
         emulator_.observe_blocks([this, profile](uint32_t address, uint32_t instructions) {

@@ -49,10 +49,16 @@ bool empty_answers(kestrevane::BoardProcess& board, int lines, kestrevane::HostC
     return true;
 }
 
+sim::BoardOptions far_end_waits() {
+    sim::BoardOptions options;
+    options.flow_control = true;  // as kestrevane-emu --flow-control
+    return options;
+}
+
 // The board of an in-process emulator, fed and read without any front.
 class BareBoard {
 public:
-    explicit BareBoard(const std::vector<uint8_t>& image) : emulator_(board_) {
+    explicit BareBoard(const std::vector<uint8_t>& image) : board_(far_end_waits()), emulator_(board_) {
         board_.on_console_output([this](const uint8_t* bytes, std::size_t count) {
             std::lock_guard<std::mutex> lock(mutex_);
             for (std::size_t i = 0; i < count; ++i) {

@@ -50,8 +50,10 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
     const int objects = objects_until_heap_exhausted(image);
     // A pipelined stream keeps the board's input wire busy: the line and its line feed.
     const double board_rate = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(std::strlen(kStreamLine) + 1);
-    const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual"});
-    const EmulatorRates emulator = emulator_lines_per_second({emu, "--clock", "virtual", image_path}, image);
+    // Pipelined: the far end waits for room in the console's receive FIFO, or bytes are lost.
+    const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual", "--flow-control"});
+    const EmulatorRates emulator =
+        emulator_lines_per_second({emu, "--clock", "virtual", "--flow-control", image_path}, image);
     const double emu_rate = emulator.engine;
     const double bare_rate = emulator.bare;
 
