@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,17 +22,30 @@ namespace {
 
 // A request longer than this without its line end closes the connection.
 constexpr std::size_t kRequestLimit = 4096;
+// Answers a client has not read beyond this drop it: one that sends and never reads must not
+// hold the others up, nor grow the engine without bound.
+constexpr std::size_t kUnreadLimit = 256 * 1024;
+// After a failed accept (out of descriptors, say) the listener rests this long; the waiting
+// connection would otherwise make every poll return at once.
+constexpr int kAcceptRestMs = 100;
 
 std::system_error os_error(const std::string& what) { return std::system_error(errno, std::generic_category(), what); }
 
-void send_all(int fd, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+struct Client {
+    std::string requests;  // bytes of an unfinished request
+    std::string answers;   // answers the socket has not taken yet
+};
+
+// As much of `answers` as the socket takes now; false when the client has gone.
+bool send_some(int fd, std::string& answers) {
+    while (!answers.empty()) {
+        ssize_t n = ::send(fd, answers.data(), answers.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the client went away; its socket is closed on the next read
-        sent += static_cast<std::size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        answers.erase(0, static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 }  // namespace
@@ -72,41 +86,60 @@ struct ProbeServer::Impl {
         if (::pipe2(wake, O_CLOEXEC) != 0) throw os_error("probe wake pipe");
     }
 
-    // Answers every complete line in `pending`; false when the client must be dropped.
-    bool answer_lines(int fd, std::string& pending) {
+    // Answers every complete request; false when the client must be dropped.
+    bool answer_requests(int fd, Client& client) {
         std::size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            std::string request = pending.substr(0, end);
-            pending.erase(0, end + 1);
+        while ((end = client.requests.find('\n')) != std::string::npos) {
+            std::string request = client.requests.substr(0, end);
+            client.requests.erase(0, end + 1);
             if (!request.empty() && request.back() == '\r') request.pop_back();
-            send_all(fd, board.probe(request) + "\n");
+            client.answers += board.probe(request) + "\n";
+            if (client.answers.size() > kUnreadLimit) return false;
         }
-        return pending.size() <= kRequestLimit;
+        return client.requests.size() <= kRequestLimit && send_some(fd, client.answers);
+    }
+
+    // One poll's events of a client; false when it must be dropped.
+    bool serve_client(int fd, short events, Client& client) {
+        if ((events & POLLOUT) && !send_some(fd, client.answers)) return false;
+        if (!(events & (POLLIN | POLLHUP | POLLERR))) return true;
+        char buffer[1024];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+        if (n == 0) return false;
+        client.requests.append(buffer, static_cast<std::size_t>(n));
+        return answer_requests(fd, client);
     }
 
     void serve() {
-        std::map<int, std::string> clients;  // fd -> bytes of an unfinished request
+        std::map<int, Client> clients;
+        std::chrono::steady_clock::time_point accept_again{};
         for (;;) {
-            std::vector<pollfd> watched{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
-            for (auto& client : clients) watched.push_back({client.first, POLLIN, 0});
-            if (::poll(watched.data(), watched.size(), -1) < 0) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool accepting = now >= accept_again;
+            std::vector<pollfd> watched{{wake[0], POLLIN, 0}, {accepting ? listener : -1, POLLIN, 0}};
+            for (auto& [fd, client] : clients) {
+                watched.push_back({fd, static_cast<short>(POLLIN | (client.answers.empty() ? 0 : POLLOUT)), 0});
+            }
+            const int timeout = accepting ? -1 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                                      accept_again - now).count());
+            if (::poll(watched.data(), watched.size(), timeout) < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
             if (watched[0].revents) break;
             if (watched[1].revents & POLLIN) {
-                int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) clients[client];
+                int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd >= 0) {
+                    clients[fd];
+                } else if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+                    accept_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAcceptRestMs);
+                }
             }
             for (std::size_t i = 2; i < watched.size(); ++i) {
                 if (!watched[i].revents) continue;
-                int fd = watched[i].fd;
-                char buffer[1024];
-                ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n < 0 && errno == EINTR) continue;
-                std::string& pending = clients[fd];
-                if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
-                if (n <= 0 || !answer_lines(fd, pending)) {
+                const int fd = watched[i].fd;
+                if (!serve_client(fd, watched[i].revents, clients[fd])) {
                     ::close(fd);
                     clients.erase(fd);
                 }

@@ -1,7 +1,16 @@
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/unit/sim/sim_fixture.h"
 #include "tools/client/ProbeLink.h"
@@ -56,6 +65,105 @@ TEST_F(ProbeServerTest, OverlongRequestClosesOnlyThatConnection) {
     EXPECT_EQ(flooding.line(), "<closed>");
     polite.send("state\n");
     EXPECT_EQ(polite.line(), "running");
+}
+
+// A plain socket to the probe, for clients that misbehave; a read waits at most the answer
+// limit, so a server that never lets go fails the test instead of hanging it.
+int raw_connect(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const timeval limit{static_cast<time_t>(kAnswerLimit.count()), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string raw_line(int fd) {
+    std::string line;
+    char c;
+    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') line += c;
+    return line;
+}
+
+// Sends requests and never reads the answers: the server must go on answering the others,
+// and drops the greedy one once its unread answers pile up.
+TEST_F(ProbeServerTest, AClientThatNeverReadsHoldsNoOneUpAndIsDropped) {
+    sim::ProbeServer server(board, path);
+    const int greedy = raw_connect(path);
+    ASSERT_GE(greedy, 0);
+    std::string requests;
+    while (requests.size() < 64 * 1024) requests += "help\n";  // some 4 MB of answers
+    std::size_t sent = 0;
+    const auto give_up = HostClock::now() + kAnswerLimit;
+    while (sent < requests.size() && HostClock::now() < give_up) {
+        ssize_t n = ::send(greedy, requests.data() + sent, requests.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else break;  // dropped already
+    }
+    // The server has answered so much that the socket holds it all: a server that blocks on
+    // a full socket would block now.
+    for (int unread = 0; unread < 100 * 1024 && HostClock::now() < give_up;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(::ioctl(greedy, FIONREAD, &unread), 0);
+    }
+    ProbeClient polite(path);
+    polite.send("state\n");
+    EXPECT_EQ(polite.line(), "running");
+    // The greedy client finds its connection ended after what the server had sent it.
+    pollfd hang_up{greedy, POLLRDHUP, 0};
+    EXPECT_EQ(::poll(&hang_up, 1, static_cast<int>(kAnswerLimit.count() * 1000)), 1) << "it is dropped";
+    char buffer[4096];
+    std::size_t received = 0;
+    ssize_t n;
+    while ((n = ::recv(greedy, buffer, sizeof buffer, 0)) > 0) received += static_cast<std::size_t>(n);
+    // Closed with requests it never read: the end may come as a reset.
+    EXPECT_TRUE(n == 0 || errno == ECONNRESET) << "the connection ends, not the read's time limit";
+    EXPECT_LT(received, requests.size() / 5 * 300) << "it was dropped before all its answers";
+    ::close(greedy);
+}
+
+// Out of descriptors, accept fails while the connection waits: the server rests instead of
+// spinning on it, and takes the connection once descriptors are free again.
+TEST_F(ProbeServerTest, AFailedAcceptRestsTheServerInsteadOfSpinning) {
+    sim::ProbeServer server(board, path);
+    rlimit limits{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+    const int first_free = ::dup(0);
+    ASSERT_GE(first_free, 0);
+    ::close(first_free);
+    const rlimit lowered{static_cast<rlim_t>(first_free) + 1, limits.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> hoard;  // every descriptor left, but the one the connection takes
+    for (int fd; (fd = ::dup(0)) >= 0;) hoard.push_back(fd);
+    ASSERT_FALSE(hoard.empty());
+    ::close(hoard.back());
+    hoard.pop_back();
+    const int late = raw_connect(path);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto wall = std::chrono::steady_clock::now() - started;
+    for (int fd : hoard) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+    ASSERT_GE(late, 0);
+    const auto cpu = std::chrono::seconds(after.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                                          before.ru_utime.tv_sec - before.ru_stime.tv_sec) +
+                     std::chrono::microseconds(after.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                                               before.ru_utime.tv_usec - before.ru_stime.tv_usec);
+    // A spinning server burns the whole second; a resting one makes a few accept calls.
+    EXPECT_LT(cpu, wall / 4) << "CPU " << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count() << " ms";
+    ASSERT_EQ(::send(late, "state\n", 6, MSG_NOSIGNAL), 6);
+    EXPECT_EQ(raw_line(late), "running");
+    ::close(late);
 }
 
 TEST_F(ProbeServerTest, SocketGoesAwayWithTheServerAndAStaleOneIsReplaced) {
