@@ -118,11 +118,12 @@ int main(int argc, char** argv) {
     std::printf("Kestrevane firmware benchmark: %s\n\n", image_path.c_str());
     std::printf("Instructions per command in kestrevane-emu, from the line's first byte through to the\n"
                 "firmware's next line read; busy waits on a peripheral apart; best of 5 (\"/Base/clear\": one run).\n"
-                "Objects: how many are listed. Wire time: the line and the answer at 115200 baud (10 bits a\n"
-                "byte) in 96 MHz cycles. Latency: from reading the line feed to writing the answer's first\n"
-                "byte, in instructions (about cycles) and in byte times (%.0f cycles). Goals: %.0f %% of the\n"
-                "wire time and %.2f byte time for a command, %.0f byte time for a listing, one byte time per\n"
-                "%.0f objects for \"/Base/clear\".\n\n",
+                "Objects: for a lookup and a class command, how many were made since `led` (each lies ahead\n"
+                "of it in the list); for a listing and \"/Base/clear\", how many are listed. Wire time: the\n"
+                "line and the answer at 115200 baud (10 bits a byte) in 96 MHz cycles. Latency: from reading\n"
+                "the line feed to writing the answer's first byte, in instructions (about cycles) and in byte\n"
+                "times (%.0f cycles). Goals: %.0f %% of the wire time and %.2f byte time for a command, %.0f\n"
+                "byte time for a listing, one byte time per %.0f objects for \"/Base/clear\".\n\n",
                 wire_cycles(1), 100.0 * kInstructionShare, kLatencyGoal, kListingLatencyGoal, kClearObjectsPerByteTime);
     if (!command_table(image)) {
         return 1;
