@@ -32,6 +32,14 @@ constexpr uint32_t SCB_CFSR = 0x28;
 constexpr uint32_t SCB_HFSR = 0x2C;
 constexpr uint32_t CPUID_CORTEX_M3_R2P0 = 0x412FC230;
 constexpr uint32_t SHCSR_MEMFAULTENA = 1u << 16;
+constexpr uint32_t SHCSR_BUSFAULTENA = 1u << 17;
+constexpr uint32_t SHCSR_USGFAULTENA = 1u << 18;
+// The core's exception numbers (ARMv7-M): the vector table's word of each.
+constexpr uint32_t EXCEPTION_NMI = 2;
+constexpr uint32_t EXCEPTION_HARD_FAULT = 3;
+constexpr uint32_t EXCEPTION_MEM_MANAGE = 4;
+constexpr uint32_t EXCEPTION_BUS_FAULT = 5;
+constexpr uint32_t EXCEPTION_USAGE_FAULT = 6;
 
 // Memory protection unit (MPU_BASE + offset): eight regions, each a power of two from 32 bytes
 // at an address aligned to its size.

@@ -48,6 +48,21 @@ auto locked(Board::Model& state, Body body) {
     }
 }
 
+// The probe's `fault KIND`: the CPU takes the exception as the core would.
+std::string raise_fault(const std::string& request, const std::function<void(uint32_t)>& raiser) {
+    static const std::pair<const char*, uint32_t> kKinds[] = {{"fault hard", EXCEPTION_HARD_FAULT},
+                                                              {"fault bus", EXCEPTION_BUS_FAULT},
+                                                              {"fault usage", EXCEPTION_USAGE_FAULT},
+                                                              {"fault nmi", EXCEPTION_NMI}};
+    for (const auto& [text, exception] : kKinds) {
+        if (request != text) continue;
+        if (!raiser) return "error: no CPU to fault (kestrevane-emu's)";
+        raiser(exception);
+        return "ok";
+    }
+    return "error: usage: fault hard|bus|usage|nmi";
+}
+
 }  // namespace
 
 Board::Board(BoardOptions options) : model_(std::make_unique<Model>(options)) {}
@@ -179,12 +194,15 @@ std::string Board::probe(const std::string& request) {
     std::function<uint64_t()> counter;
     std::function<HeapMark()> heap_reader;
     std::function<StackMark()> stack_reader;
+    std::function<void(uint32_t)> raiser;
     {
         std::lock_guard<std::mutex> lock(model_->mutex);
         counter = model_->instruction_counter;
         heap_reader = model_->heap_reader;
         stack_reader = model_->stack_reader;
+        raiser = model_->exception_raiser;
     }
+    if (request.rfind("fault", 0) == 0) return raise_fault(request, raiser);
     // Read outside the lock: the emulator's readers may wait for its own CPU thread.
     EngineReadings readings;
     if (counter && request == "instructions") readings.instructions = counter();
@@ -291,6 +309,16 @@ std::vector<std::pair<uint32_t, uint32_t>> Board::no_access_ranges() const {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (const Core::Range& range : model_->core.no_access_regions()) ranges.emplace_back(range.begin, range.end);
     return ranges;
+}
+
+bool Board::exception_handler_enabled(uint32_t exception) const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.handler_enabled(exception);
+}
+
+void Board::set_exception_raiser(std::function<void(uint32_t exception)> raiser) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->exception_raiser = std::move(raiser);
 }
 
 bool Board::memory_faults_enabled() const {

@@ -127,6 +127,12 @@ public:
     // escalates to HardFault).
     std::vector<std::pair<uint32_t, uint32_t>> no_access_ranges() const;
     bool memory_faults_enabled() const;
+    // Whether an exception (lpc1768::EXCEPTION_*) reaches its own handler or escalates to
+    // HardFault, as SHCSR has it now.
+    bool exception_handler_enabled(uint32_t exception) const;
+    // Raises a CPU exception for the probe's `fault hard|bus|usage|nmi` (kestrevane-emu);
+    // unset: "error: no CPU to fault". Called from the probe's thread.
+    void set_exception_raiser(std::function<void(uint32_t exception)> raiser);
 
     // Records the pins' levels on the wire into a VCD file at `path` (written when the
     // recording ends) from now until end_traces. `pin_list`: pin words as the firmware writes

@@ -127,6 +127,7 @@ struct Board::Model {
     Sink<void(int, const std::string&)> halt_sink;
     Sink<void(PinIndex, bool)> pin_sink;
     std::function<uint64_t()> instruction_counter;
+    std::function<void(uint32_t)> exception_raiser;
     std::function<HeapMark()> heap_reader;
     std::function<StackMark()> stack_reader;
 

@@ -96,6 +96,17 @@ std::vector<Core::Range> Core::no_access_regions() const {
     return regions;
 }
 
+bool Core::handler_enabled(uint32_t exception) const {
+    uint32_t shcsr = 0;
+    plain_.read(kScb + SCB_SHCSR, shcsr);
+    switch (exception) {
+    case EXCEPTION_MEM_MANAGE: return shcsr & SHCSR_MEMFAULTENA;
+    case EXCEPTION_BUS_FAULT: return shcsr & SHCSR_BUSFAULTENA;
+    case EXCEPTION_USAGE_FAULT: return shcsr & SHCSR_USGFAULTENA;
+    default: return true;
+    }
+}
+
 bool Core::memory_faults_enabled() const {
     uint32_t shcsr = 0;
     plain_.read(kScb + SCB_SHCSR, shcsr);

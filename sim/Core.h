@@ -32,6 +32,9 @@ public:
     // With the MPU on: the enabled regions that allow no access at all (a stack guard).
     std::vector<Range> no_access_regions() const;
     bool memory_faults_enabled() const;  // SHCSR.MEMFAULTENA: else a MemManage fault escalates
+    // Whether the exception (lpc1768::EXCEPTION_*) reaches its own handler: MemManage, BusFault
+    // and UsageFault only while SHCSR enables them, else they escalate to HardFault.
+    bool handler_enabled(uint32_t exception) const;
 
 private:
     bool mpu_read(uint32_t offset, uint32_t& value) const;

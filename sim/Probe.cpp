@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
     "uart N baud; uart N send TEXT; uart N sent; uart N arrived; uart N lost; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
-    "spi N reply HEX...; spi N log; time; time advance US; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
+    "spi N reply HEX...; spi N log; time; time advance US; fault hard|bus|usage|nmi; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;

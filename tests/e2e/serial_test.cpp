@@ -191,6 +191,35 @@ INSTANTIATE_TEST_SUITE_P(Serial, PinErrorTest, ::testing::ValuesIn(kPinErrors),
                              return std::string(info.param.tx) + "_" + info.param.rx;
                          });
 
+// A CPU fault the probe raises: the image's own handler names it and the PC, at 9600 baud as
+// the hardware layer's fatal messages go, then blinks. A BusFault or UsageFault whose handler
+// the firmware does not enable escalates to HardFault, as on the core.
+struct InjectedFault {
+    const char* kind;
+    const char* named;
+};
+
+void PrintTo(const InjectedFault& fault, std::ostream* out) { *out << fault.kind; }
+
+const InjectedFault kInjectedFaults[] = {
+    {"hard", "HardFault at pc 0x"}, {"bus", "HardFault at pc 0x"}, {"usage", "HardFault at pc 0x"}, {"nmi", "NMI at pc 0x"}};
+
+class InjectedFaultTest : public NoDebuggerTest, public ::testing::WithParamInterface<InjectedFault> {};
+
+TEST_P(InjectedFaultTest, RunsTheImagesHandlerToTheFatalStop) {
+    const std::string raised = board.probe(std::string("fault ") + GetParam().kind);
+    if (raised.rfind("error: no CPU", 0) == 0) GTEST_SKIP() << "the native engine has no CPU to fault";
+    ASSERT_EQ(raised, "ok");
+    ASSERT_TRUE(board.wait_for_output(GetParam().named));
+    ASSERT_TRUE(board.wait_for_state("blinking"));
+    const std::string message = board.unread_output();
+    EXPECT_EQ(message.size(), std::string(GetParam().named).size() + 8) << message << ": no line end";
+    EXPECT_EQ(board.probe("uart 0 baud"), "9600");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cpu, InjectedFaultTest, ::testing::ValuesIn(kInjectedFaults),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
 // A board on its own: the message goes out at 9600 baud, then the LEDs blink in pairs.
 TEST_F(NoDebuggerTest, FatalStopBlinksTheLedsAfterTheMessage) {
     board.send("/Serial/new p9 p14 bad");

@@ -45,9 +45,14 @@ constexpr uint32_t kBreakpointInterrupt = 7;
 constexpr uint16_t kSemihostingBkpt = 0xBE00 | SEMIHOSTING_BKPT_IMMEDIATE;
 // The emulation never stops at an address of its own: a Thumb PC is always even.
 constexpr uint64_t kNoStopAddress = 0xFFFFFFFF;
-constexpr uint32_t kHardFaultException = 3;
-constexpr uint32_t kMemManageException = 4;
+// EXC_RETURN: back to handler mode, to thread mode on the main stack, on the process stack.
+constexpr uint32_t kExcReturnToHandler = 0xFFFFFFF1;
+constexpr uint32_t kExcReturnToMainStack = 0xFFFFFFF9;
 constexpr uint32_t kExcReturnToProcessStack = 0xFFFFFFFD;
+constexpr uint32_t kControlSpsel = 1u << 1;
+constexpr uint32_t kIpsrMask = 0x1FF;
+// The frame's xPSR bit 9: the stack pointer was moved down 4 bytes to align the frame to 8.
+constexpr uint32_t kFrameRealigned = 1u << 9;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
 // The image's program break (targets/lpc1768/boot/heap.c) and where its heap starts.
 constexpr const char* kHeapBreakSymbol = "kv_heap_break";
@@ -126,6 +131,8 @@ struct Emulator::Cpu {
     bool semihost_pending = false;
     // An access the MPU forbids (a stack that reached its guard): the fault taken next.
     bool mpu_fault_pending = false;
+    // An exception the probe raised (its number), taken at the end of the slice; 0: none.
+    std::atomic<uint32_t> raised_exception{0};
     std::string fault;
     // Unicorn keeps the PC exact for instruction faults only; a data access fault leaves it at
     // the start of the translated block.
@@ -263,24 +270,52 @@ struct Emulator::Cpu {
         stop_if_halted();
     }
 
-    // Exception entry as the chip does it for a fault in thread mode on the process stack: the
-    // handler runs on the main stack with the vector's address. The frame the chip would push
-    // on the process stack lands in the guard, where the push faults; nothing returns there.
-    void enter_fault_handler(uint32_t exception) {
+    bool forbidden(uint32_t begin, uint32_t end) const {
+        for (const auto& [first, last] : board.no_access_ranges()) {
+            if (begin < last && first < end) return true;
+        }
+        return false;
+    }
+
+    // Exception entry as the core takes it (ARMv7-M B1.5.6, from memory: UNVERIFIED against
+    // the manual's text): a fault whose handler SHCSR leaves disabled escalates to HardFault;
+    // the eight-word frame (r0-r3, r12, lr, pc, xPSR) goes on the active stack, aligned to 8
+    // bytes; a frame that would touch what the MPU forbids is a stacking fault and is not
+    // written (a push into the stack's guard ends here); the handler runs in handler mode on
+    // the main stack, from the image's vector table, with EXC_RETURN in lr.
+    void take_exception(uint32_t exception) {
+        if (!board.exception_handler_enabled(exception)) exception = EXCEPTION_HARD_FAULT;
+        const uint32_t xpsr = reg(UC_ARM_REG_XPSR);
+        const bool handler_mode = (xpsr & kIpsrMask) != 0;
+        const bool process_stack = !handler_mode && (reg(UC_ARM_REG_CONTROL) & kControlSpsel);
+        const uint32_t sp = reg(UC_ARM_REG_SP);
+        const uint32_t frame = (sp - 32) & ~7u;
+        const uint32_t words[8] = {reg(UC_ARM_REG_R0), reg(UC_ARM_REG_R1),  reg(UC_ARM_REG_R2), reg(UC_ARM_REG_R3),
+                                   reg(UC_ARM_REG_R12), reg(UC_ARM_REG_LR), pc(),
+                                   xpsr | ((sp - 32) % 8 != 0 ? kFrameRealigned : 0)};
+        if (!forbidden(frame, frame + sizeof words)) {
+            uint8_t bytes[sizeof words];
+            for (std::size_t i = 0; i < 8; ++i) image::store_le32(bytes + 4 * i, words[i]);
+            memory.write(frame, bytes, sizeof bytes);
+        }
+        uc_reg_write(uc, process_stack ? UC_ARM_REG_PSP : UC_ARM_REG_MSP, &frame);
         const uint32_t main_stack = reg(UC_ARM_REG_MSP);
-        const uint32_t control = 0;
+        const uint32_t control = reg(UC_ARM_REG_CONTROL) & ~kControlSpsel;
         uc_reg_write(uc, UC_ARM_REG_CONTROL, &control);
         uc_reg_write(uc, UC_ARM_REG_SP, &main_stack);
-        const uint32_t exc_return = kExcReturnToProcessStack;
+        const uint32_t exc_return =
+            handler_mode ? kExcReturnToHandler : process_stack ? kExcReturnToProcessStack : kExcReturnToMainStack;
         uc_reg_write(uc, UC_ARM_REG_LR, &exc_return);
+        uc_reg_write(uc, UC_ARM_REG_IPSR, &exception);
         uint8_t vector[4] = {};
-        uc_mem_read(uc, 4 * exception, vector, sizeof vector);
+        memory.read(4 * exception, vector, sizeof vector);
         const uint32_t handler = image::load_le32(vector) & ~1u;  // the slice starts in Thumb state
         uc_reg_write(uc, UC_ARM_REG_PC, &handler);
     }
 
+    // Also for an exception the probe raised: its stop may have come between two slices.
     void stop_if_halted() {
-        if (board.halted()) {
+        if (board.halted() || raised_exception.load(std::memory_order_relaxed) != 0) {
             uc_emu_stop(uc);
         }
     }
@@ -304,7 +339,11 @@ struct Emulator::Cpu {
         }
         if (mpu_fault_pending) {
             mpu_fault_pending = false;
-            enter_fault_handler(board.memory_faults_enabled() ? kMemManageException : kHardFaultException);
+            take_exception(EXCEPTION_MEM_MANAGE);
+            return true;
+        }
+        if (const uint32_t raised = raised_exception.exchange(0)) {
+            take_exception(raised);
             return true;
         }
         if (semihost_pending) {
@@ -393,12 +432,17 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
             "access hook");
     board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
     board.set_stack_reader([&cpu] { return cpu.stack_mark(); });
+    board.set_exception_raiser([&cpu](uint32_t exception) {
+        cpu.raised_exception.store(exception);
+        uc_emu_stop(cpu.uc);
+    });
 }
 
 Emulator::~Emulator() {
     cpu_->board.set_instruction_counter(nullptr);
     cpu_->board.set_heap_reader(nullptr);
     cpu_->board.set_stack_reader(nullptr);
+    cpu_->board.set_exception_raiser(nullptr);
     uc_close(cpu_->uc);
 }
 

@@ -23,6 +23,9 @@ __ahb_sram_end = ORIGIN(AHB_SRAM) + LENGTH(AHB_SRAM);
 PROVIDE(__stack_size = 6K);
 PROVIDE(__stack_guard_size = 1K);
 __stack_limit = __stack_top - __stack_size;
+/* An ARMv7-M MPU region is a power of two of at least 32 bytes, based at a multiple of its size. */
+ASSERT(__stack_guard_size >= 32 && (__stack_guard_size & (__stack_guard_size - 1)) == 0,
+       "the stack's guard must be a power of two of at least 32 bytes")
 ASSERT(__stack_limit % __stack_guard_size == 0, "the stack's guard must be aligned to its size")
 /* The pattern of the stack's free words (boot/stack_paint.c); a symbol, so that the emulator
  * and a debugger read it from the image. */

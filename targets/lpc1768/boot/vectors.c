@@ -1,9 +1,10 @@
-/* The vector table at address 0: the initial stack pointer, the reset handler, and one handler
- * that stays put for every other exception and interrupt (the firmware enables no interrupt,
- * so reaching it means a fault). Word 7 is filled in after linking with the checksum the boot
+/* The vector table at address 0: the initial stack pointer, the reset handler, the faults'
+ * fatal stops, and one handler that stays put for every other exception and interrupt (the
+ * firmware enables none of them). Word 7 is filled in after linking with the checksum the boot
  * ROM wants before it starts an image. */
 
 #include "targets/lpc1768/boot/boot_symbols.h"
+#include "targets/lpc1768/boot/fault_stop.h"
 #include "targets/lpc1768/boot/reset.h"
 #include "targets/lpc1768/boot/stack_guard.h"
 
@@ -17,11 +18,11 @@ enum { kCoreVectors = 16, kInterruptVectors = 35 /* WDT to CAN activity */ };
 __attribute__((section(".vectors"), used)) const vector_t kVectorTable[] = {
     (vector_t)__stack_top,
     Reset_Handler,
-    Default_Handler, /* NMI */
-    Default_Handler, /* HardFault */
+    NMI_Handler,
+    HardFault_Handler,
     MemManage_Handler, /* a push into the stack's guard */
-    Default_Handler, /* BusFault */
-    Default_Handler, /* UsageFault */
+    BusFault_Handler,
+    UsageFault_Handler,
     0,               /* the boot ROM's checksum */
     0, 0, 0,         /* reserved */
     Default_Handler, /* SVCall */
