@@ -6,6 +6,7 @@ namespace kestrevane::view {
 namespace {
 
 constexpr const char* kPrefix = "kestrevane: ";
+constexpr char kProbePrefix = '.';  // a line for the probe, as in the REPL
 
 }  // namespace
 
@@ -37,9 +38,19 @@ void BoardSession::set_state(const std::string& state, const std::string& messag
 }
 
 ConsoleReply BoardSession::console(const std::string& line) {
+    if (!line.empty() && line[0] == kProbePrefix) return probe_line(line.substr(1));
     std::lock_guard<std::mutex> lock(console_mutex_);
-    if (!client_) {
+    if (!client_ && watchable()) {
         return {ConsoleReply::Kind::error, kPrefix + std::string("the board has stopped; Restart starts a fresh one"), ""};
+    }
+    if (!client_) {
+        // A real board's port may be back (plugged in again, or reset): each line tries it.
+        try {
+            start();
+            set_state("running", "", "");
+        } catch (const ClientError& error) {
+            return {ConsoleReply::Kind::error, kPrefix + std::string(error.what()) + " (the port is not back yet)", ""};
+        }
     }
     try {
         Client::check_line(line);
@@ -51,17 +62,39 @@ ConsoleReply BoardSession::console(const std::string& line) {
         return {ConsoleReply::Kind::answer, answer, note};
     } catch (const BoardStopped& stopped) {
         std::string report = kPrefix + std::string(stopped.what());
-        {
-            std::lock_guard<std::mutex> probe(probe_mutex_);
-            process_ = nullptr;
-            notes_.reset();
-            client_.reset();
-        }
+        drop_board();
         set_state("stopped", stopped.sent(), report);
         return {ConsoleReply::Kind::stopped, report, ""};
+    } catch (const NoAnswer& silence) {
+        return {ConsoleReply::Kind::error, kPrefix + std::string(silence.what()), ""};
     } catch (const ClientError& error) {
-        return {ConsoleReply::Kind::error, kPrefix + std::string(error.what()), ""};
+        std::string report = kPrefix + std::string(error.what());
+        // A real board's port that fails (unplugged: an I/O error) is opened afresh at the
+        // next line rather than failing every line after.
+        if (!watchable() && client_) {
+            drop_board();
+            set_state("stopped", "", report);
+            return {ConsoleReply::Kind::stopped, report, ""};
+        }
+        return {ConsoleReply::Kind::error, report, ""};
     }
+}
+
+void BoardSession::drop_board() {
+    std::lock_guard<std::mutex> probe(probe_mutex_);
+    process_ = nullptr;
+    notes_.reset();
+    client_.reset();
+}
+
+ConsoleReply BoardSession::probe_line(const std::string& request) {
+    if (!watchable()) {
+        return {ConsoleReply::Kind::error,
+                kPrefix + target_.port + " has no probe: only a virtual board (--sim, --emu) has one", ""};
+    }
+    std::optional<std::string> answer = probe(request);
+    if (!answer) return {ConsoleReply::Kind::error, kPrefix + std::string("no probe answer: the board has stopped"), ""};
+    return {ConsoleReply::Kind::answer, *answer, ""};
 }
 
 std::optional<std::string> BoardSession::probe(const std::string& request) {

@@ -57,7 +57,8 @@ public:
     // A virtual board, whose pins the probe can watch.
     bool watchable() const { return !target_.engine.empty(); }
 
-    // One command line, framed as the REPL frames it.
+    // One command line, framed as the REPL frames it; a line that starts with '.' is a probe
+    // request, as in the REPL. A real board whose port failed is opened again at the next line.
     ConsoleReply console(const std::string& line);
 
     // One probe request; no value without an answer (a real board, or one that has gone).
@@ -78,6 +79,8 @@ public:
 
 private:
     void start();
+    void drop_board();  // with console_mutex_ held
+    ConsoleReply probe_line(const std::string& request);
     void set_state(const std::string& state, const std::string& message, const std::string& report);
 
     const BoardTarget target_;
