@@ -35,6 +35,14 @@ def bin_directory():
     return Path(installed).parent if installed and not repository.is_dir() else repository
 
 
+def default_image():
+    """The image beside the engines (build/bin), or where make install puts it: PREFIX/bin's
+    engines, PREFIX/share/kestrevane's image."""
+    beside = bin_directory() / IMAGE_NAME
+    installed = bin_directory().parent / "share" / "kestrevane" / IMAGE_NAME
+    return installed if not beside.exists() and installed.exists() else beside
+
+
 class Board:
     """One command line out, exactly one answer line back; the timeout (seconds, for each
     answer from the moment its line is sent) is the only clock.
@@ -58,7 +66,7 @@ class Board:
     def emu(cls, image=None, engine=None, clock="real", timeout=2.0):
         """A virtual board: the firmware image a user flashes, run in the CPU emulator
         (kestrevane-emu); the image is build/bin's unless given."""
-        image = str(image or bin_directory() / IMAGE_NAME)
+        image = str(image or default_image())
         if not os.access(image, os.R_OK):
             raise KestrevaneError(f"no image {image}")
         return cls._start(engine or bin_directory() / "kestrevane-emu", [image], clock, timeout)

@@ -29,13 +29,20 @@ def test_pip_installs_the_package_its_command_and_its_plugin(tmp_path, bin_dir):
                               "print([e.value for e in entry_points(group='pytest11') if e.name == 'kestrevane'])"],
                              capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
     assert plugins.stdout.strip() == "['kestrevane.pytest_plugin']"
-    # Installed, it finds the engines on the PATH.
-    environment = {**environment, "PATH": f"{bin_dir}{os.pathsep}{os.environ['PATH']}"}
+    # Installed, it finds the engines on the PATH, and the image where make install puts it.
+    tools = tmp_path / "tools"
+    (tools / "bin").mkdir(parents=True)
+    (tools / "share" / "kestrevane").mkdir(parents=True)
+    for engine in ("kestrevane-sim", "kestrevane-emu"):
+        (tools / "bin" / engine).symlink_to(bin_dir / engine)
+    (tools / "share" / "kestrevane" / "Kestrevane_I2cLcd.elf").symlink_to(bin_dir / "Kestrevane_I2cLcd.elf")
+    environment = {**environment, "PATH": f"{tools / 'bin'}{os.pathsep}{os.environ['PATH']}"}
     environment.pop("KESTREVANE_BIN", None)
-    run = subprocess.run([sys.executable, "-c", "from kestrevane import Board\n"
-                          f"with Board.sim(timeout={HANG_GUARD}) as board: print(board.call('/Base'))"],
-                         capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
-    assert (run.returncode, run.stdout) == (0, "clear objects\n"), run.stderr
+    for start in ("sim", "emu"):
+        run = subprocess.run([sys.executable, "-c", "from kestrevane import Board\n"
+                              f"with Board.{start}(timeout={HANG_GUARD}) as board: print(board.call('/Base'))"],
+                             capture_output=True, text=True, env=environment, cwd=tmp_path, timeout=HANG_GUARD)
+        assert (run.returncode, run.stdout) == (0, "clear objects\n"), run.stderr
     # And pytest finds its plugin by the entry point: no -p needed.
     (tmp_path / "test_user.py").write_text("def test_a_board(board):\n    assert board.objects() == []\n")
     run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "test_user.py"],
