@@ -5,8 +5,7 @@ namespace sim {
 using namespace lpc1768;
 
 Timer::Timer(unsigned index, Clock& clock, const SystemControl& system)
-    : index_(index),
-      block_(block(nth(BlockId::TIMER0, index))),
+    : block_(block(nth(BlockId::TIMER0, index))),
       clock_(clock),
       system_(system),
       plain_({{TIMER_IR, 0}, {TIMER_PC, 0}, {TIMER_MCR, 0}, {TIMER_MR0, 0}, {TIMER_MR1, 0}, {TIMER_MR2, 0},

@@ -22,7 +22,6 @@ constexpr uint64_t kTransmitFifoDepth = UART_FIFO_DEPTH;
 Uart::Uart(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins)
     : index_(index),
       block_(block(nth(BlockId::UART0, index))),
-      base_(block_.base),
       clock_(clock),
       system_(system),
       pins_(pins),

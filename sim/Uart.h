@@ -99,7 +99,6 @@ private:
 
     unsigned index_;
     const lpc1768::Block& block_;
-    uint32_t base_;
     Clock& clock_;
     const SystemControl& system_;
     const PinConnect& pins_;
