@@ -13,7 +13,7 @@ namespace {
 // One line, as every answer is; docs/probe.md says what each request answers.
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
-    "uart N baud; uart N send TEXT; uart N sent; uart N arrived; uart N lost; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
+    "uart N baud; uart N send TEXT; uart N sent; uart N arrived; uart N transmitted; uart N lost; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
     "spi N reply HEX...; spi N log; time; time advance US; fault hard|bus|usage|nmi; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
@@ -105,10 +105,11 @@ std::string answer_fault(Uart& uart, const std::vector<std::string>& w) {
 
 std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, const std::string& request) {
     auto index = parse_decimal(w.size() > 1 ? w[1] : "", board.uarts.size() - 1);
-    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent|arrived|lost|fault KIND";
+    if (!index || w.size() < 3) return "error: usage: uart N baud|send TEXT|sent|arrived|transmitted|lost|fault KIND";
     Uart& uart = board.uarts[*index];
     if (w[2] == "baud" && w.size() == 3) return std::to_string(uart.baud());
     if (w[2] == "arrived" && w.size() == 3) return std::to_string(uart.arrived());
+    if (w[2] == "transmitted" && w.size() == 3) return std::to_string(uart.transmitted());
     if (w[2] == "sent" && w.size() == 3) {
         std::string bytes;
         for (const SentByte& sent : uart.take_sent()) bytes += static_cast<char>(sent.value);
@@ -122,7 +123,7 @@ std::string answer_uart(Board::Model& board, const std::vector<std::string>& w, 
     }
     if (w[2] == "lost" && w.size() == 3) return std::to_string(uart.lost());
     if (w[2] == "fault") return answer_fault(uart, w);
-    return "error: usage: uart N baud|send TEXT|sent|arrived|lost|fault KIND";
+    return "error: usage: uart N baud|send TEXT|sent|arrived|transmitted|lost|fault KIND";
 }
 
 std::string answer_spi(Board::Model& board, const std::vector<std::string>& w) {

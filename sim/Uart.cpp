@@ -206,6 +206,7 @@ void Uart::transmit(uint8_t byte) {
     byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));
     if (sent_.size() >= kSentRecordLimit) sent_.pop_front();
     sent_.push_back({byte, baud()});
+    ++transmitted_;
     if (wire_) wire_->uart_sent(*this, byte);
     if (on_transmit_) on_transmit_(byte);
 }

@@ -77,6 +77,9 @@ public:
     // Bytes that have come to the receive pin since reset, lost ones included: the far end's
     // count of what it sent (for the console, what reached the chip from the host's queue).
     uint64_t arrived() const { return arrived_; }
+    // Bytes that have left the transmit pin since reset: for UART0, all the console's host end
+    // has been handed or is being handed.
+    uint64_t transmitted() const { return transmitted_; }
     std::vector<SentByte> take_sent();
 
 private:
@@ -113,6 +116,7 @@ private:
     std::optional<LineFault> next_byte_fault_;
     unsigned empty_polls_ = 0;
     uint64_t arrived_ = 0;
+    uint64_t transmitted_ = 0;
     std::deque<Received> received_;
     unsigned received_with_errors_ = 0;  // bytes in the FIFO whose errors are not yet shown
     std::deque<SentByte> sent_;

@@ -56,6 +56,7 @@ void EngineRun::start() {
     }
     received_.clear();
     typed_ = 0;
+    received_total_ = 0;
 }
 
 void EngineRun::take_lines(std::vector<std::string>& answers, std::size_t count) {
@@ -69,25 +70,34 @@ void EngineRun::take_lines(std::vector<std::string>& answers, std::size_t count)
 void EngineRun::take_ready() {
     std::optional<std::string> bytes = process_->receive_ready();
     if (!bytes) process_->throw_ended(received_);
-    received_ += *bytes;
+    got(*bytes);
 }
 
-// The board says it waits only once what it sent before is on its way to us, and it waits
-// for what we typed only once `uart 0 arrived` has counted all of it (asked first, so that a
-// wait seen after it is not one from before the typing reached the board).
+void EngineRun::got(const std::string& bytes) {
+    received_ += bytes;
+    received_total_ += bytes.size();
+}
+
+// At rest: all that was typed has reached the chip (asked first, so that a wait seen after it
+// is not one from before the typing got there), the firmware waits for input or blinks, and
+// all it sent is here (asked last: a waiting firmware sends nothing more).
 std::string EngineRun::settled_state() {
     std::string arrived;
     std::string state;
+    std::string transmitted;
     try {
         arrived = probe("uart 0 arrived");
         state = probe("state");
+        transmitted = probe("uart 0 transmitted");
     } catch (const RunFailure&) {
         // A board whose probe has gone has stopped: its last words are still on their way.
         const HostClock::time_point give_up = HostClock::now() + kShutdownWait;
         std::optional<std::string> bytes;
-        while ((bytes = process_->receive(give_up)) && !bytes->empty()) received_ += *bytes;
+        while ((bytes = process_->receive(give_up)) && !bytes->empty()) got(*bytes);
         process_->throw_ended(received_);
     }
+    take_ready();
+    if (transmitted != std::to_string(received_total_)) return "";
     if (state == "blinking") return state;
     if (state.rfind("waiting uart ", 0) == 0 && arrived == std::to_string(typed_)) return state;
     return "";
@@ -100,7 +110,7 @@ void EngineRun::settle(std::vector<std::string>& answers, HostClock::time_point 
         if (look < kQuickLooks) continue;
         std::optional<std::string> bytes = process_->receive(std::min(deadline, HostClock::now() + kSilence));
         if (!bytes) process_->throw_ended(received_);
-        received_ += *bytes;
+        got(*bytes);
         if (bytes->empty() && HostClock::now() >= deadline) throw RunFailure(name_ + ": never at rest after: " + line);
     }
     take_ready();
@@ -124,7 +134,7 @@ std::vector<std::string> EngineRun::type(const std::string& line) {
             if (answers.size() == expected) break;
             std::optional<std::string> bytes = process_->receive(std::min(deadline, HostClock::now() + kSilence));
             if (!bytes) process_->throw_ended(received_);
-            received_ += *bytes;
+            got(*bytes);
             if (!bytes->empty()) continue;
             if (HostClock::now() >= deadline) throw RunFailure(name_ + ": no answer in time to: " + line);
             const std::string state = settled_state();

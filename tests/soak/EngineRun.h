@@ -50,13 +50,15 @@ private:
     void take_lines(std::vector<std::string>& answers, std::size_t count);
     // Adds what the console holds now to what was received, without waiting.
     void take_ready();
+    void got(const std::string& bytes);
 
     std::vector<std::string> command_;
     std::string name_;
     std::chrono::seconds limit_;
     std::unique_ptr<kestrevane::BoardProcess> process_;
     std::string received_;
-    uint64_t typed_ = 0;  // bytes typed on this board's console since it started
+    uint64_t typed_ = 0;           // bytes typed on this board's console since it started
+    uint64_t received_total_ = 0;  // bytes its console has sent since it started
     int restarts_ = 0;
     bool out_of_step_ = false;
 };

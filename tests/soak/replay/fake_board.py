@@ -13,7 +13,7 @@ import socket
 import sys
 import threading
 
-state = {"arrived": 0, "waiting": False}
+state = {"arrived": 0, "transmitted": 0, "waiting": False}
 lock = threading.Lock()
 
 
@@ -24,6 +24,8 @@ def probe_answer(request):
             return "115200"
         if request == "uart 0 arrived":
             return str(state["arrived"])
+        if request == "uart 0 transmitted":
+            return str(state["transmitted"])
         if request == "state":
             return "waiting uart 0" if state["waiting"] else "running"
     if len(words) >= 3 and words[0] == "uart" and words[2] == "send":
@@ -73,6 +75,8 @@ def main():
                 return 0
             pending += chunk
         line, pending = pending.split(b"\n", 1)
+        with lock:
+            state["transmitted"] += len(answer(line))
         os.write(1, answer(line))
         if line == b"vanish":
             return 1

@@ -110,6 +110,7 @@ TEST_F(UartTest, SentBytesAreRecordedWithTheirRateWhileTheTransmitPinIsRouted) {
     select_function(0, 2, FUNC_GPIO);
     w32(UART0_BASE + UART_THR, 'x');  // the pin is no longer TXD0
 
+    EXPECT_EQ(probe("uart 0 transmitted"), "2") << "counted as they leave the pin, taken or not";
     std::vector<sim::SentByte> sent = board.take_uart_sent(0);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].value, 'a');
@@ -382,7 +383,7 @@ TEST_F(UartTest, ArrivedCountsWhatTheFarEndSentLostBytesIncluded) {
     type("xy");
     EXPECT_EQ(drain(), "y");
     EXPECT_EQ(probe("uart 0 arrived"), "2");
-    EXPECT_EQ(probe("uart 0 arrived now"), "error: usage: uart N baud|send TEXT|sent|arrived|lost|fault KIND");
+    EXPECT_EQ(probe("uart 0 arrived now"), "error: usage: uart N baud|send TEXT|sent|arrived|transmitted|lost|fault KIND");
 }
 
 }  // namespace
