@@ -15,8 +15,8 @@
 #include "tools/emu/DebugHold.h"
 #include "tools/emu/Memory.h"
 #include "tools/emu/WaitMeter.h"
-#include "tools/emu/elf_symbol.h"
 #include "tools/emu/thumb_code.h"
+#include "tools/image/elf_file.h"
 #include "tools/image/firmware_file.h"
 #include "tools/image/little_endian.h"
 #include "tools/image/vector_table.h"
@@ -489,16 +489,20 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
     if (!image::vector_table_valid(words)) {
         return "invalid vector checksum (word 7): the boot ROM would not start this image";
     }
-    const auto heap_break_at = elf_symbol(file, kHeapBreakSymbol);
-    const auto heap_start = elf_symbol(file, kHeapStartSymbol);
+    // A raw .bin has no symbols: the heap and the stack are then not measured.
+    const std::vector<image::ElfSymbol> symbols = image::is_elf(file) ? image::read_elf(file).symbols
+                                                                        : std::vector<image::ElfSymbol>{};
+    const auto symbol = [&symbols](const char* name) { return image::symbol_value(symbols, name); };
+    const auto heap_break_at = symbol(kHeapBreakSymbol);
+    const auto heap_start = symbol(kHeapStartSymbol);
     if (heap_break_at && heap_start) {
         cpu_->heap_start = *heap_start;
         cpu_->heap_break_at = *heap_break_at;
-        cpu_->heap_local_end_at = elf_symbol(file, kHeapLocalEndSymbol).value_or(0);
+        cpu_->heap_local_end_at = symbol(kHeapLocalEndSymbol).value_or(0);
     }
-    const auto stack_limit = elf_symbol(file, kStackLimitSymbol);
-    const auto stack_top = elf_symbol(file, kStackTopSymbol);
-    const auto stack_paint = elf_symbol(file, kStackPaintSymbol);
+    const auto stack_limit = symbol(kStackLimitSymbol);
+    const auto stack_top = symbol(kStackTopSymbol);
+    const auto stack_paint = symbol(kStackPaintSymbol);
     if (stack_limit && stack_top && *stack_limit < *stack_top && !cpu_->memory.set_stack(*stack_limit, *stack_top)) {
         return "Unicorn refused to map the RAM around the stack";
     }

@@ -7,65 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "chip/core.h"
+#include "tools/image/elf_file.h"
 #include "tools/image/little_endian.h"
 #include "tools/image/vector_table.h"
 
 namespace image {
-namespace {
-
-// ELF32 layout: header fields, program and section header entries.
-constexpr std::size_t kHeaderSize = 52;
-constexpr uint8_t kClass32 = 1;
-constexpr uint8_t kLittleEndian = 1;
-constexpr uint16_t kMachineArm = 40;
-constexpr uint32_t kSegmentLoad = 1;
-constexpr std::size_t kProgramHeaderSize = 32;
-constexpr std::size_t kSectionHeaderSize = 40;
-constexpr uint32_t kSectionNoBits = 8;
-constexpr uint32_t kSectionWrite = 0x1;
-constexpr uint32_t kSectionAlloc = 0x2;
-
-bool fits(const std::vector<uint8_t>& file, uint64_t offset, uint64_t size) {
-    return offset <= file.size() && size <= file.size() - offset;
-}
-
-// The header checks shared by both readers; empty when the file is an ELF we can read.
-std::string elf_header_error(const std::vector<uint8_t>& file) {
-    if (file.size() < kHeaderSize) {
-        return "ELF header cut short";
-    }
-    if (file[4] != kClass32 || file[5] != kLittleEndian) {
-        return "not a 32-bit little-endian ELF";
-    }
-    if (load_le16(&file[18]) != kMachineArm) {
-        return "not an ARM ELF";
-    }
-    return {};
-}
-
-// Calls `visit(entry)` for each entry of the table at (offset, count, entry size), or says
-// why the table does not fit in the file.
-template <typename Visit>
-std::string visit_table(const std::vector<uint8_t>& file, uint32_t offset, uint16_t count,
-                        uint16_t entry_size, std::size_t needed_size, Visit visit) {
-    if (count == 0) {
-        return {};
-    }
-    if (entry_size < needed_size || !fits(file, offset, uint64_t{count} * entry_size)) {
-        return "ELF header table cut short";
-    }
-    for (uint16_t i = 0; i < count; ++i) {
-        std::string error = visit(&file[offset + std::size_t{i} * entry_size]);
-        if (!error.empty()) {
-            return error;
-        }
-    }
-    return {};
-}
-
-}  // namespace
 
 std::string read_image(const std::string& path, std::vector<uint8_t>& bytes) {
     struct stat status{};
@@ -117,60 +66,12 @@ Regions loadable_regions(const std::vector<uint8_t>& file) {
         }
         return result;
     }
-    result.error = elf_header_error(file);
-    if (!result.error.empty()) {
-        return result;
-    }
-    result.error = visit_table(file, load_le32(&file[28]), load_le16(&file[44]), load_le16(&file[42]),
-                               kProgramHeaderSize, [&](const uint8_t* entry) -> std::string {
-        const uint32_t offset = load_le32(entry + 4);
-        const uint32_t size = load_le32(entry + 16);
-        if (load_le32(entry) != kSegmentLoad || size == 0) {
-            return {};
-        }
-        if (!fits(file, offset, size)) {
-            return "ELF segment outside the file";
-        }
-        // The physical address is where the bytes are stored (initial data sits in flash).
-        result.regions.push_back({load_le32(entry + 12), offset, size});
-        return {};
-    });
-    if (result.error.empty() && result.regions.empty()) {
-        result.error = "ELF without loadable bytes";
-    }
-    if (!result.error.empty()) {
-        result.regions.clear();
-    }
+    ElfContents elf = read_elf(file);
+    result.regions = std::move(elf.segments);
+    result.error = std::move(elf.error);
     return result;
 }
 
-MemoryUse memory_use(const std::vector<uint8_t>& file) {
-    MemoryUse use;
-    if (!is_elf(file)) {
-        use.error = "not an ELF file";
-        return use;
-    }
-    use.error = elf_header_error(file);
-    if (!use.error.empty()) {
-        return use;
-    }
-    use.error = visit_table(file, load_le32(&file[32]), load_le16(&file[48]), load_le16(&file[46]),
-                            kSectionHeaderSize, [&](const uint8_t* entry) -> std::string {
-        const uint32_t flags = load_le32(entry + 8);
-        const uint32_t size = load_le32(entry + 20);
-        if ((flags & kSectionAlloc) == 0) {
-            return {};
-        }
-        const bool zero_filled = load_le32(entry + 4) == kSectionNoBits;
-        if (flags & kSectionWrite) {
-            use.ram += size;
-        }
-        if (!zero_filled) {
-            use.flash += size;
-        }
-        return {};
-    });
-    return use;
-}
+MemoryUse memory_use(const std::vector<uint8_t>& file) { return read_elf(file).memory; }
 
 }  // namespace image

@@ -1,4 +1,4 @@
-#include "tools/emu/elf_symbol.h"
+#include "tools/image/elf_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,10 @@ const std::vector<uint8_t> kImage = with_symbols(
     build({{0x0, 0x0, std::vector<uint8_t>(32)}}),
     {{"__heap_start", 0x100002F8}, {"kv_heap_break_other", 0x10000010}, {"kv_heap_break", 0x10000000}});
 
+std::optional<uint32_t> symbol_in(const std::vector<uint8_t>& file, const std::string& name) {
+    return image::symbol_value(image::read_elf(file).symbols, name);
+}
+
 TEST(ElfSymbolTest, FindsExactNamesOnly) {
     const struct {
         const char* name;
@@ -22,7 +26,7 @@ TEST(ElfSymbolTest, FindsExactNamesOnly) {
         {"kv_heap_break_", std::nullopt},   // longer than a name
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(emu::elf_symbol(kImage, c.name), c.value) << '"' << c.name << '"';
+        EXPECT_EQ(symbol_in(kImage, c.name), c.value) << '"' << c.name << '"';
     }
 }
 
@@ -42,7 +46,7 @@ TEST(ElfSymbolTest, FilesWithoutAReadableSymbolTableHaveNoSymbols) {
         {"an ELF header alone", std::vector<uint8_t>(kImage.begin(), kImage.begin() + 20)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(emu::elf_symbol(c.file, "kv_heap_break"), std::nullopt) << c.name;
+        EXPECT_EQ(symbol_in(c.file, "kv_heap_break"), std::nullopt) << c.name;
     }
 }
 
