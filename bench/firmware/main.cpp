@@ -16,6 +16,7 @@
 #include "bench/firmware/EngineRates.h"
 #include "bench/firmware/Goals.h"
 #include "bench/firmware/Profile.h"
+#include "tools/parse_command_line.h"
 #include "tools/image/firmware_file.h"
 #include "tools/version.h"
 
@@ -92,19 +93,10 @@ int main(int argc, char** argv) {
     app.add_option("IMAGE", image_path, "the firmware image (.elf for --profile)")->required();
     app.add_option("KESTREVANE-SIM", sim, "the native engine");
     app.add_option("KESTREVANE-EMU", emu, "the emulator");
-    try {
-        app.parse(argc, argv);
+    const auto ended = kestrevane::parse_command_line(app, argc, argv, [&] {
         if (!profile && (sim.empty() || emu.empty())) throw CLI::ValidationError("KESTREVANE-SIM and KESTREVANE-EMU are required");
-    } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
-        return 0;
-    } catch (const CLI::ParseError& refused) {
-        std::fprintf(stderr, "kestrevane-bench: %s (kestrevane-bench --help shows the usage)\n", refused.what());
-        return 2;
-    }
+    });
+    if (ended) return *ended;
     std::vector<uint8_t> image;
     const std::string unreadable = image::read_image(image_path, image);
     if (!unreadable.empty()) {

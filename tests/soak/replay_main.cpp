@@ -27,6 +27,7 @@
 
 #include "tests/soak/EngineRun.h"
 #include "tests/soak/normalize.h"
+#include "tools/parse_command_line.h"
 #include "tools/version.h"
 
 namespace {
@@ -219,18 +220,7 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false)
         ->type_name("CMD");
     app.add_option("files", files, "the corpus's inputs")->required()->expected(1, -1)->check(CLI::ExistingFile)->type_name("FILE");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
-        return 0;
-    } catch (const CLI::ParseError& refused) {
-        std::fprintf(stderr, "kestrevane-replay: %s (kestrevane-replay --help shows the usage)\n", refused.what());
-        return 2;
-    }
+    if (const auto ended = kestrevane::parse_command_line(app, argc, argv)) return *ended;
     if (engines.size() != 2) {
         std::fprintf(stderr, "kestrevane-replay: --engine must be given twice (kestrevane-replay --help shows the usage)\n");
         return 2;

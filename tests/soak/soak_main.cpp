@@ -23,6 +23,7 @@
 #include "tests/soak/EngineRun.h"
 #include "tests/soak/LineGenerator.h"
 #include "tests/soak/normalize.h"
+#include "tools/parse_command_line.h"
 #include "tools/version.h"
 
 namespace {
@@ -64,18 +65,7 @@ Options parse(int argc, char** argv) {
         ->required()
         ->expected(1, 2)
         ->type_name("CMD");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        std::exit(0);
-    } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
-        std::exit(0);
-    } catch (const CLI::ParseError& refused) {
-        std::fprintf(stderr, "kestrevane-soak: %s (kestrevane-soak --help shows the usage)\n", refused.what());
-        std::exit(2);
-    }
+    if (const auto ended = kestrevane::parse_command_line(app, argc, argv)) std::exit(*ended);
     return options;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,26 @@ int fail(const std::string& path, const std::string& why) {
     return 1;
 }
 
-int patch(const std::string& path, std::vector<uint8_t>& file) {
-    // Flashed, such an image would lock the chip: refuse it before it exists.
+// The vector table of an image that would not lock the chip, or none once the refusal is told.
+// Flashed, such an image would lock the chip: it is refused before it exists.
+std::optional<std::size_t> table_of_safe_image(const std::string& path, const std::vector<uint8_t>& file) {
     const std::string refusal = image::crp_refusal(file);
     if (!refusal.empty()) {
-        return fail(path, refusal);
+        fail(path, refusal);
+        return std::nullopt;
     }
     std::string error;
     const auto offset = image::vector_table_offset(file, error);
     if (!offset) {
-        return fail(path, error);
+        fail(path, error);
+    }
+    return offset;
+}
+
+int patch(const std::string& path, std::vector<uint8_t>& file) {
+    const auto offset = table_of_safe_image(path, file);
+    if (!offset) {
+        return 1;
     }
     uint8_t* table = &file[*offset];
     image::store_le32(table + 4 * lpc1768::VECTOR_CHECKSUM_WORD, image::vector_checksum(table));
@@ -45,14 +56,9 @@ int patch(const std::string& path, std::vector<uint8_t>& file) {
 }
 
 int check(const std::string& path, const std::vector<uint8_t>& file) {
-    const std::string refusal = image::crp_refusal(file);
-    if (!refusal.empty()) {
-        return fail(path, refusal);
-    }
-    std::string error;
-    const auto offset = image::vector_table_offset(file, error);
+    const auto offset = table_of_safe_image(path, file);
     if (!offset) {
-        return fail(path, error);
+        return 1;
     }
     if (!image::vector_table_valid(&file[*offset])) {
         return fail(path, "vector words 0-7 do not sum to zero: the boot ROM would not start it");
