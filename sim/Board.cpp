@@ -179,9 +179,15 @@ uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) -> uint32_t {
         Model& m = *model_;
         if (m.halted) return 0;
-        if (!m.core.debugger_attached()) {
+        if (!m.core.debug_enabled()) {
             // Without a debugger the breakpoint escalates to a fault on the chip.
             m.halt(kFaultStatus, "fault: semihosting call without a debugger");
+            return 0;
+        }
+        if (!m.core.debugger_attached()) {
+            // C_DEBUGEN left set by a debugger, and nobody to take the request: Debug state.
+            m.core.halt_in_debug_state();
+            m.changed.notify_all();
             return 0;
         }
         if (operation != SYS_EXIT) return 0xFFFFFFFFu;
@@ -309,6 +315,16 @@ std::vector<std::pair<uint32_t, uint32_t>> Board::no_access_ranges() const {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (const Core::Range& range : model_->core.no_access_regions()) ranges.emplace_back(range.begin, range.end);
     return ranges;
+}
+
+void Board::debugger_connected() {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->core.debugger_connected();
+}
+
+bool Board::debug_halted() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.debug_halted();
 }
 
 bool Board::exception_handler_enabled(uint32_t exception) const {

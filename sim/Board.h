@@ -127,6 +127,12 @@ public:
     // escalates to HardFault).
     std::vector<std::pair<uint32_t, uint32_t>> no_access_ranges() const;
     bool memory_faults_enabled() const;
+    // A debugger has connected (kestrevane-emu --gdb): DHCSR.C_DEBUGEN is set from now until the
+    // engine starts again, also after the debugger has left.
+    void debugger_connected();
+    // The core stopped in Debug state: a BKPT (the fatal stop's semihosting exit) with
+    // C_DEBUGEN set and no debug host to take it. The engine stops running the firmware.
+    bool debug_halted() const;
     // Whether an exception (lpc1768::EXCEPTION_*) reaches its own handler or escalates to
     // HardFault, as SHCSR has it now.
     bool exception_handler_enabled(uint32_t exception) const;

@@ -29,7 +29,7 @@ Core::Core(bool debugger_attached)
 bool Core::read(uint32_t offset, uint32_t& value) {
     if (offset >= kMpu && offset <= kMpu + MPU_RASR) return mpu_read(offset - kMpu, value);
     if (offset == kDhcsr) {
-        value = debugger_attached_ ? DHCSR_C_DEBUGEN : 0;
+        value = (debug_enabled() ? DHCSR_C_DEBUGEN : 0) | (debug_halted_ ? DHCSR_S_HALT : 0);
         return true;
     }
     if (offset == kScb + SCB_CPUID) {

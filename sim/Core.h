@@ -18,9 +18,18 @@ namespace sim {
 
 class Core : public Peripheral {
 public:
+    // `debugger_attached`: a debug host takes the semihosting requests (the engine's default).
     explicit Core(bool debugger_attached);
-    void attach_debugger(bool attached) { debugger_attached_ = attached; }
+    void attach_debugger(bool attached) { debugger_attached_ = attached || debug_enabled_by_connection_; }
     bool debugger_attached() const { return debugger_attached_; }
+    // A debugger connected (kestrevane-emu --gdb): DHCSR.C_DEBUGEN is set and stays set after it
+    // leaves, until a power-on reset (the engine's next start), as on the chip (ARMv7-M C1.6,
+    // from memory: UNVERIFIED against its text).
+    void debugger_connected() { debug_enabled_by_connection_ = true; }
+    bool debug_enabled() const { return debugger_attached_ || debug_enabled_by_connection_; }
+    // A BKPT with C_DEBUGEN set and no debug host to take it: the core stops in Debug state.
+    void halt_in_debug_state() { debug_halted_ = true; }
+    bool debug_halted() const { return debug_halted_; }
 
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
@@ -41,6 +50,8 @@ private:
     bool mpu_write(uint32_t offset, uint32_t value);
 
     bool debugger_attached_;
+    bool debug_enabled_by_connection_ = false;
+    bool debug_halted_ = false;
     Storage plain_;
     uint32_t mpu_ctrl_ = 0, mpu_rnr_ = 0;
     std::array<uint32_t, lpc1768::MPU_REGION_COUNT> region_base_{}, region_attributes_{};

@@ -171,6 +171,7 @@ void DebugHold::on_stop(std::function<void(StopReason)> sink) {
 }
 
 void DebugHold::attach() {
+    board_.debugger_connected();
     std::lock_guard<std::mutex> lock(mutex_);
     attached_ = true;
 }

@@ -354,11 +354,21 @@ struct Emulator::Cpu {
                 stop_for_debugger({StopReason::kExited, argument == ADP_Stopped_ApplicationExit ? 0 : 1});
             }
             const uint32_t result = board.semihost(operation, argument);
+            if (board.debug_halted()) {
+                stop_for_debugger({StopReason::kSignal, kSignalTrap});
+                wait_in_debug_state();
+                return false;
+            }
             const uint32_t next = at + 2;  // on past the BKPT
             uc_reg_write(uc, UC_ARM_REG_R0, &result);
             uc_reg_write(uc, UC_ARM_REG_PC, &next);
         }
         return !board.halted();
+    }
+
+    // The core halted in Debug state runs nothing more; the engine ends from outside.
+    void wait_in_debug_state() {
+        while (!board.halted()) std::this_thread::sleep_for(kHaltPollInterval);
     }
 
     void stop_for_debugger(StopReason reason) {
