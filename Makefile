@@ -8,7 +8,7 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libelf-dev \
             clang libclang-rt-14-dev libedit-dev python3-serial python3-pytest python3-pytest-xdist \
             python3-setuptools python3-wheel python3-pip ser2net python3-labgrid \
             gdb-multiarch libcli11-dev picocom libcpp-httplib-dev nlohmann-json3-dev chromium \
-            chromium-driver python3-selenium sigrok-cli
+            chromium-driver python3-selenium devscripts sigrok-cli
 
 BUILD   := $(CURDIR)/build
 BIN     := $(BUILD)/bin

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -32,7 +33,8 @@ GdbProcess::~GdbProcess() {
         waitpid(pid_, nullptr, 0);
     }
     if (!directory_.empty()) {
-        std::system(("rm -rf '" + directory_ + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
     }
 }
 

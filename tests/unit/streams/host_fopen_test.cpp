@@ -79,7 +79,7 @@ TEST(HostFopenTest, PathsWithoutAFirmwareObjectAreTheHostsFiles) {
     file = std::fopen(path, "r");
     ASSERT_NE(file, nullptr);
     char text[16] = {};
-    std::fgets(text, sizeof text, file);
+    EXPECT_NE(std::fgets(text, sizeof text, file), nullptr);
     std::fclose(file);
     unlink(path);
     EXPECT_STREQ(text, "on the host");
