@@ -5,6 +5,7 @@ Every wait is on a condition, with a guard against hangs only.
 """
 import argparse
 import gzip
+import os
 import re
 import select
 import signal
@@ -27,6 +28,18 @@ def start_view(tool):
         process.kill()
         raise RuntimeError("kestrevane view printed no address: %r" % line)
     return process, int(found.group(1))
+
+
+def probe_path_of(process):
+    """The probe socket of the board the view started: on its engine's command line."""
+    for task in os.listdir("/proc/%d/task" % process.pid):
+        with open("/proc/%d/task/%s/children" % (process.pid, task)) as children:
+            for child in children.read().split():
+                with open("/proc/%s/cmdline" % child, "rb") as cmdline:
+                    words = cmdline.read().decode().split("\0")
+                if "--probe" in words:
+                    return words[words.index("--probe") + 1]
+    raise RuntimeError("no board process with a probe")
 
 
 def resident_mib(pid):
@@ -68,6 +81,33 @@ class PageServer(unittest.TestCase):
         connection = self.connect()
         connection.sendall(("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n" % (path, self.host)).encode())
         return self.status_of(connection)
+
+    def post(self, path, body):
+        connection = self.connect()
+        connection.sendall(("POST %s HTTP/1.1\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: %d\r\nConnection: close\r\n\r\n%s" % (path, self.host, len(body), body)).encode())
+        return self.status_of(connection)
+
+    def test_with_no_page_open_the_board_is_not_watched(self):
+        # The watcher takes each UART's output as it looks; with no page open it must not. A
+        # view of its own: the other cases' streams may not have ended yet.
+        view, port = start_view(ARGS.tool)
+        self.addCleanup(view.stdout.close)
+        self.addCleanup(view.wait, HANG_GUARD_S)
+        self.addCleanup(view.send_signal, signal.SIGTERM)
+        self.view, self.port, self.host = view, port, "127.0.0.1:%d" % port
+        self.assertEqual(self.post("/api/console", "line=%2FSerial%2Fnew+p13+p14+idle1"), 200)
+        self.assertEqual(self.post("/api/console", "line=%2Fidle1%2Fputc+65"), 200)
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(probe.close)
+        probe.settimeout(HANG_GUARD_S)
+        probe.connect(probe_path_of(self.view))
+        time.sleep(0.3)  # several of the watcher's intervals, were it looking
+        probe.sendall(b"uart 1 sent\n")
+        answer = b""
+        while not answer.endswith(b"\n"):
+            answer += probe.recv(4096)
+        self.assertEqual(answer, b"A\n")
 
     def test_bodies_refused_before_a_byte_of_them_is_read(self):
         bomb = gzip.compress(bytes(8 * 1024 * 1024))  # 8 MiB of zeros in about 8 KiB

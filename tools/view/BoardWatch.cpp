@@ -23,9 +23,27 @@ void BoardWatch::look_now() {
     wake_.notify_all();
 }
 
+void BoardWatch::page_opened() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++pages_;
+        poked_ = true;
+    }
+    wake_.notify_all();
+}
+
+void BoardWatch::page_closed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --pages_;
+}
+
 void BoardWatch::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!ending_) {
+        if (pages_ == 0) {
+            wake_.wait(lock, [this] { return ending_ || pages_ > 0; });
+            continue;
+        }
         poked_ = false;
         lock.unlock();
         look();

@@ -1,8 +1,9 @@
 #ifndef KESTREVANE_TOOLS_VIEW_BOARDWATCH_H
 #define KESTREVANE_TOOLS_VIEW_BOARDWATCH_H
 
-// The one poller of the board: looks through the probe at a steady pace, and publishes the
-// session's state and the board's whenever they differ from what the pages last got.
+// The one poller of the board: looks through the probe at a steady pace while a page is open,
+// and publishes the session's state and the board's whenever they differ from what the pages
+// last got. With no page open it asks nothing: the server then costs no CPU.
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +29,9 @@ public:
 
     // Looks again now rather than at the next interval: the page has just changed something.
     void look_now();
+    // A page's event stream opens or closes; the first one open gets a look at once.
+    void page_opened();
+    void page_closed();
 
 private:
     void run();
@@ -41,6 +45,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool poked_ = false;
+    unsigned pages_ = 0;
     bool ending_ = false;
     std::thread thread_;
 };

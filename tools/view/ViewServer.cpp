@@ -104,14 +104,18 @@ struct ViewServer::Impl {
 
     void events() {
         http.Get("/api/events", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("text/event-stream", [this, seen = std::uint64_t{0}](
-                                                                         std::size_t, httplib::DataSink& sink) mutable {
-                std::vector<Event> events = hub.next(seen, kEventWait);
-                if (hub.closed()) return false;
-                std::string text = events.empty() ? ": quiet\n\n" : "";
-                for (const Event& event : events) text += "event: " + event.type + "\ndata: " + event.data + "\n\n";
-                return sink.write(text.data(), text.size());
-            });
+            // The board is watched while a page is open; the releaser comes when the stream ends.
+            watch.page_opened();
+            response.set_chunked_content_provider(
+                "text/event-stream",
+                [this, seen = std::uint64_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                    std::vector<Event> events = hub.next(seen, kEventWait);
+                    if (hub.closed()) return false;
+                    std::string text = events.empty() ? ": quiet\n\n" : "";
+                    for (const Event& event : events) text += "event: " + event.type + "\ndata: " + event.data + "\n\n";
+                    return sink.write(text.data(), text.size());
+                },
+                [this](bool) { watch.page_closed(); });
         });
     }
 
