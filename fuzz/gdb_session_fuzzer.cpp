@@ -13,10 +13,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,8 +32,9 @@
 
 namespace {
 
-// Only against a hang: a loaded machine may be slow, but never by this much.
-constexpr int kHangGuardMs = 5000;
+// Only against a hang, below run.sh's 10 s for an input: a loaded machine may be slow, but
+// never by this much.
+constexpr int kHangGuardMs = 9000;
 
 // loop: adds r0, #1; str r0, [r1]; adds r2, #1; b loop (r1 = 0x10000000)
 const std::vector<uint16_t> kLoop = {0x4902, 0x3001, 0x6008, 0x3201, 0xE7FB, 0xBF00, 0x0000, 0x1000};
@@ -69,7 +72,7 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail("connect");
+        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail(std::strerror(errno));
         const int yes = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // each packet at once, as gdb sends
     }
@@ -95,10 +98,14 @@ public:
         send_packet(payload);
         return packet();
     }
-    // Leaves: the server closes its end once the session is over.
+    // Leaves: the server closes its end once the session is over. Then a reset rather than
+    // a close, so that no connection lingers in TIME_WAIT: thousands of sessions would use up
+    // the ephemeral ports.
     void leave() {
         shutdown(fd_, SHUT_WR);
         while (receive()) pending_.clear();
+        const linger reset{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
 
 private:
