@@ -88,7 +88,12 @@ bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
         return true;
     case UART_LCR: lcr_ = value & 0xFF; return true;
     case UART_LSR: return true;  // read-only
-    case UART_FDR: fdr_ = value & (FDR_MULVAL_MASK | FDR_DIVADDVAL_MASK); return true;
+    case UART_FDR:
+        // The manual's FDR rule (UNVERIFIED: recalled, not read): not changed while a
+        // character is on its way out.
+        if (!transmitter_idle()) violate("UART fractional divider changed while transmitting");
+        fdr_ = value & (FDR_MULVAL_MASK | FDR_DIVADDVAL_MASK);
+        return true;
     case UART_TER: ter_ = value & TER_TXEN; return true;
     case UART_FIFOLVL: return true;  // read-only
     default: return plain_.write(offset, value, lanes);

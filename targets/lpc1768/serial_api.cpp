@@ -21,6 +21,11 @@ serial_t handle_of(uint32_t base) { return reinterpret_cast<serial_t>(static_cas
 
 uint32_t line_status(serial_t serial) { return reg_read32(base_of(serial) + UART_LSR); }
 
+// The UART is set up again only between characters: resetting its FIFOs would cut what is
+// still on its way out (the answer before a fatal message), and the manual forbids changing
+// the fractional divider while transmitting.
+void wait_between_characters(uint32_t base) { wait_until_set32(base + UART_LSR, LSR_TEMT); }
+
 uint32_t parity_bits(SerialParity parity) {
     switch (parity) {
         case ParityOdd: return LCR_PARITY_ENABLE | (0u << LCR_PARITY_SELECT_SHIFT);
@@ -43,6 +48,7 @@ serial_t serial_init(PinName tx, PinName rx) {
     }
     serial_t serial = handle_of(base);
     peripheral_power_on_at(base);
+    wait_between_characters(base);
     reg_write32(base + UART_FCR, FCR_FIFO_ENABLE | FCR_RX_FIFO_RESET | FCR_TX_FIFO_RESET);
     serial_format(serial, 8, ParityNone, 1);  // also leaves DLAB clear, so IER is reachable
     reg_write32(base + UART_IER, 0);
@@ -59,6 +65,7 @@ void serial_baud(serial_t serial, int baudrate) {
     }
     const uint32_t base = base_of(serial);
     const BaudDivisor divisor = baud_divisor_for(pclk_full_hz(), static_cast<uint32_t>(baudrate));
+    wait_between_characters(base);
     reg_set_bits32(base + UART_LCR, LCR_DLAB);
     reg_write32(base + UART_DLL, divisor.divisor & 0xFF);
     reg_write32(base + UART_DLM, divisor.divisor >> 8);

@@ -120,6 +120,24 @@ const Sequence kSequences[] = {
      },
      ""},
 
+    // The fractional divider is not changed while a character is on its way out.
+    {"UartFdrChangedWhileTransmitting",
+     [](BoardModelTest& t) {
+         console_divisors(t, 625, 0x10);
+         t.w32(UART0_BASE + UART_THR, 'x');
+         t.w32(kUart0Fdr, 0x10);
+     },
+     "fault: write of 4 bytes at 0x4000C028 (UART fractional divider changed while transmitting)"},
+    {"UartFdrChangedOnceTheTransmitterIsEmpty",
+     [](BoardModelTest& t) {
+         console_divisors(t, 625, 0x10);
+         t.w32(UART0_BASE + UART_THR, 'x');
+         while (!(t.r32(UART0_BASE + UART_LSR) & LSR_TEMT)) {
+         }
+         t.w32(kUart0Fdr, 0x10);
+     },
+     ""},
+
     // I2C1/I2C2 on standard port pins want open-drain mode.
     {"I2c2StartOnPushPullPins",
      [](BoardModelTest& t) {
@@ -206,6 +224,8 @@ const Sequence kSequences[] = {
      [](BoardModelTest& t) {
          console_divisors(t, 3, 0x21);
          t.w32(UART0_BASE + UART_THR, 'x');
+         while (!(t.r32(UART0_BASE + UART_LSR) & LSR_TEMT)) {
+         }
          console_divisors(t, 1, 0x10);
          t.w32(UART0_BASE + UART_THR, 'y');
      },

@@ -105,6 +105,8 @@ TEST_F(UartTest, SentBytesAreRecordedWithTheirRateWhileTheTransmitPinIsRouted) {
         console.append(reinterpret_cast<const char*>(bytes), count);
     });
     w32(UART0_BASE + UART_THR, 'a');
+    while (!(lsr() & LSR_TEMT)) {
+    }
     set_divisors(27, 0xED);
     w32(UART0_BASE + UART_THR, '\n');
     select_function(0, 2, FUNC_GPIO);
