@@ -84,12 +84,22 @@ void Client::resynchronise() {
             unanswered_ = awaited;
             throw_still_busy();
         }
-        if (awaited <= 1 && answer == kMarkerAnswer) {
+        if (awaited <= 1) {
             marker_sent_ = false;
-            return;
+            if (answer == kMarkerAnswer) return;
+            // More answers than lines: this is no board in step with us. Reading on for the
+            // marker's answer would let such a device keep the call reading; the next call
+            // sends a fresh marker instead.
+            unanswered_ = 1;
+            throw_out_of_step(answer);
         }
-        unanswered_ = std::max(1, awaited - 1);
+        unanswered_ = awaited - 1;
     }
+}
+
+void Client::throw_out_of_step(const std::string& answer) const {
+    throw ClientError("the device on " + port_name() + " answered more lines than it was sent ('" +
+                      terminal_safe(answer) + "' where the answer to " + kMarkerLine + " was due): not in step");
 }
 
 void Client::throw_still_busy() const {

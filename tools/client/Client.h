@@ -70,6 +70,7 @@ private:
 
     std::string read_answer(HostClock::time_point deadline);
     void resynchronise();
+    [[noreturn]] void throw_out_of_step(const std::string& answer) const;
     [[noreturn]] void throw_no_answer() const;
     [[noreturn]] void throw_still_busy() const;
     [[noreturn]] void throw_not_text() const;

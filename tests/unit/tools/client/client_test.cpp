@@ -126,6 +126,31 @@ TEST(Client, ALateAnswerIsNeverTakenForTheNextLines) {
     }
 }
 
+// A device that answers the marker with more lines than were sent is not in step: the call
+// ends there instead of reading on for as long as the device talks, and the next call tries a
+// fresh marker.
+TEST(Client, MoreAnswersThanLinesAfterATimeOutEndTheCallNotTheReading) {
+    int markers = 0;
+    Connected board([&markers](const std::string& line) -> std::vector<std::string> {
+        if (line.empty()) return {std::string(kClasses) + "\n"};
+        if (line == "/ser/getc") return {};
+        if (line == "/Base") return ++markers == 1 ? std::vector<std::string>{"120\n", "noise\n", "more\n"}
+                                                   : std::vector<std::string>{"clear objects\n"};
+        return {"led\n"};
+    }, ClientOptions{std::chrono::duration<double>(0.2)});
+    EXPECT_THROW(board.client.call("/ser/getc"), NoAnswer);
+    try {
+        board.client.call("/Base/objects");
+        ADD_FAILURE() << "an extra answer went unnoticed";
+    } catch (const NoAnswer&) {
+        ADD_FAILURE() << "taken for a busy board";
+    } catch (const ClientError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("answered more lines than it was sent ('noise'"));
+    }
+    EXPECT_EQ(board.client.call("/Base/objects"), "led");
+    EXPECT_THAT(board.log->lines, ElementsAre("", "/ser/getc", "/Base", "/Base", "/Base/objects"));
+}
+
 TEST(Client, ABoardStillBusyIsSaidSoAndNothingMoreSentToIt) {
     Connected board([](const std::string& line) -> std::vector<std::string> {
         if (line.empty()) return {std::string(kClasses) + "\n"};
