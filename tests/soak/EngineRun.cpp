@@ -42,18 +42,26 @@ EngineRun::EngineRun(const std::string& command, std::chrono::seconds limit) : c
     start();
 }
 
-void EngineRun::start() {
+std::unique_ptr<kestrevane::BoardProcess> EngineRun::started_board() const {
     std::vector<std::string> arguments(command_.begin() + 1, command_.end());
     // The lines go out pipelined, far more than the receive FIFO holds ahead of an answer:
     // the far end waits for room.
     arguments.insert(arguments.end(), {"--clock", "virtual", "--flow-control"});
-    process_.reset();  // the board before, if any: its probe directory goes with it
-    process_ = std::make_unique<kestrevane::BoardProcess>(command_[0], arguments, kShutdownWait);
     try {
-        process_->wait_until_serving(HostClock::now() + limit_);
+        auto board = std::make_unique<kestrevane::BoardProcess>(command_[0], arguments, kShutdownWait);
+        board->wait_until_serving(HostClock::now() + limit_);
+        return board;
     } catch (const kestrevane::ClientError& error) {
         throw RunFailure(name_ + ": " + error.what());
     }
+}
+
+void EngineRun::restart() { start(); }
+
+void EngineRun::start() {
+    process_.reset();  // the board before, if any: its probe directory goes with it
+    process_ = spare_.valid() ? spare_.get() : started_board();
+    spare_ = std::async(std::launch::async, [this] { return started_board(); });
     received_.clear();
     typed_ = 0;
     received_total_ = 0;

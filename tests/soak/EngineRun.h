@@ -10,6 +10,7 @@
 // Every wait has a limit: a board that stalls fails the run instead of blocking it.
 
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -38,9 +39,13 @@ public:
     const std::string& name() const { return name_; }
     // The last line got more output than its answers: one command, more than one line.
     bool out_of_step() const { return out_of_step_; }
+    // A fresh board, as a reset gives: the spare that was started beforehand.
+    void restart();
 
 private:
     void start();
+    // A board started and serving, or a RunFailure saying why it is not.
+    std::unique_ptr<kestrevane::BoardProcess> started_board() const;
     // The board's state once it has nothing more to do for what was typed, else empty.
     std::string settled_state();
     // Reads until the board has settled; the answer lines it gets go to `answers`.
@@ -56,6 +61,9 @@ private:
     std::string name_;
     std::chrono::seconds limit_;
     std::unique_ptr<kestrevane::BoardProcess> process_;
+    // The next board, starting while this one works: a restart (after every fatal stop, and
+    // for every input of a replay) then costs no start-up.
+    std::future<std::unique_ptr<kestrevane::BoardProcess>> spare_;
     std::string received_;
     uint64_t typed_ = 0;           // bytes typed on this board's console since it started
     uint64_t received_total_ = 0;  // bytes its console has sent since it started

@@ -139,9 +139,13 @@ public:
 private:
     static constexpr const char* kStalled = "<stalled>";
 
+    // Fresh boards in both engines: each takes the spare it has started meanwhile.
     void start() {
-        runs_.clear();
-        for (const std::string& engine : engines_) runs_.push_back(std::make_unique<soak::EngineRun>(engine, kStallLimit));
+        if (runs_.empty()) {
+            for (const std::string& engine : engines_) runs_.push_back(std::make_unique<soak::EngineRun>(engine, kStallLimit));
+            return;
+        }
+        for (auto& run : runs_) run->restart();
     }
 
     static std::string typed(soak::EngineRun& run, const std::string& line) {
