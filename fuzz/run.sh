@@ -1,16 +1,19 @@
 #!/bin/sh
-# run.sh FUZZ_TREE SECONDS: runs every fuzz target of the tree for SECONDS seconds on its
-# corpus (the committed seeds plus what earlier runs found, kept in the tree) and prints one
+# run.sh FUZZ_TREE SECONDS [TARGET...]: runs every fuzz target of the tree (or the named ones)
+# for SECONDS seconds on its corpus (the committed seeds plus what earlier runs found, kept in the tree) and prints one
 # line per target: executions, coverage and corpus size. A finding fails the run; its input
 # is left in FUZZ_TREE/findings/<target>/.
 set -u
 tree=$1
 seconds=$2
+shift 2
+only="$*"
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 
 run_target() {  # name, longest input
     name=$1
+    case " ${only:-$name} " in *" $name "*) ;; *) return ;; esac
     corpus="$tree/corpus/$name"
     findings="$tree/findings/$name"
     log="$tree/fuzz_$name.log"
