@@ -21,6 +21,7 @@ import tempfile
 import time
 import unittest
 
+from view_process import probe_path_of, start_view
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -42,30 +43,6 @@ def chromium_options(profile):
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return options
-
-
-def start_view(tool, board):
-    # Its standard error is the test's: what it complains about shows in the test's output.
-    process = subprocess.Popen([tool, *board, "--timeout", "30", "view"], stdout=subprocess.PIPE, text=True)
-    ready, _, _ = select.select([process.stdout], [], [], HANG_GUARD_S)
-    line = process.stdout.readline() if ready else ""
-    found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
-    if not found:
-        process.kill()
-        raise RuntimeError("kestrevane view printed no address: %r" % line)
-    return process, int(found.group(1))
-
-
-def probe_path_of(process):
-    """The probe socket of the board the view started: on its engine's command line."""
-    for task in os.listdir("/proc/%d/task" % process.pid):
-        with open("/proc/%d/task/%s/children" % (process.pid, task)) as children:
-            for child in children.read().split():
-                with open("/proc/%s/cmdline" % child, "rb") as cmdline:
-                    words = cmdline.read().decode().split("\0")
-                if "--probe" in words:
-                    return words[words.index("--probe") + 1]
-    raise RuntimeError("no board process with a probe")
 
 
 def sigrok(path, decoder, shown):
@@ -98,7 +75,7 @@ class PageCase(unittest.TestCase):
 
     @classmethod
     def open_page(cls, board):
-        cls.view, cls.port = start_view(ARGS.tool, board)
+        cls.view, cls.port = start_view(ARGS.tool, board, HANG_GUARD_S)
         cls.url = "http://127.0.0.1:%d/" % cls.port
         cls.profile = tempfile.mkdtemp(prefix="kv-chromium-")
         service = Service(shutil.which("chromedriver"))

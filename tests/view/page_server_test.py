@@ -5,41 +5,16 @@ Every wait is on a condition, with a guard against hangs only.
 """
 import argparse
 import gzip
-import os
-import re
-import select
 import signal
 import socket
-import subprocess
 import sys
 import time
 import unittest
 
+from view_process import probe_path_of, start_view
+
 HANG_GUARD_S = 30
 ARGS = None
-
-
-def start_view(tool):
-    process = subprocess.Popen([tool, "--sim", "--timeout", "30", "view"], stdout=subprocess.PIPE, text=True)
-    ready, _, _ = select.select([process.stdout], [], [], HANG_GUARD_S)
-    line = process.stdout.readline() if ready else ""
-    found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
-    if not found:
-        process.kill()
-        raise RuntimeError("kestrevane view printed no address: %r" % line)
-    return process, int(found.group(1))
-
-
-def probe_path_of(process):
-    """The probe socket of the board the view started: on its engine's command line."""
-    for task in os.listdir("/proc/%d/task" % process.pid):
-        with open("/proc/%d/task/%s/children" % (process.pid, task)) as children:
-            for child in children.read().split():
-                with open("/proc/%s/cmdline" % child, "rb") as cmdline:
-                    words = cmdline.read().decode().split("\0")
-                if "--probe" in words:
-                    return words[words.index("--probe") + 1]
-    raise RuntimeError("no board process with a probe")
 
 
 def resident_mib(pid):
@@ -53,7 +28,7 @@ def resident_mib(pid):
 class PageServer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.view, cls.port = start_view(ARGS.tool)
+        cls.view, cls.port = start_view(ARGS.tool, ["--sim"], HANG_GUARD_S)
         cls.host = "127.0.0.1:%d" % cls.port
 
     @classmethod
@@ -91,7 +66,7 @@ class PageServer(unittest.TestCase):
     def test_with_no_page_open_the_board_is_not_watched(self):
         # The watcher takes each UART's output as it looks; with no page open it must not. A
         # view of its own: the other cases' streams may not have ended yet.
-        view, port = start_view(ARGS.tool)
+        view, port = start_view(ARGS.tool, ["--sim"], HANG_GUARD_S)
         self.addCleanup(view.stdout.close)
         self.addCleanup(view.wait, HANG_GUARD_S)
         self.addCleanup(view.send_signal, signal.SIGTERM)
