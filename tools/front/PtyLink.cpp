@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 #include "tools/holders/DeviceHolders.h"
@@ -20,15 +21,39 @@ std::string link_target(const std::string& path) {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
-// The engines that hold the master side of `device` (a /dev/pts/N): boards still running.
-std::vector<kestrevane::DeviceHolder> boards_on(const std::string& device) {
+// The path a running engine was given with --pty, made absolute from its working folder.
+std::string pty_path_of(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(file, word, '\0');) words.push_back(word);
+    std::string given;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--pty" && i + 1 < words.size()) given = words[i + 1];
+        else if (words[i].rfind("--pty=", 0) == 0) given = words[i].substr(6);
+    }
+    if (given.empty() || given[0] == '/') return given;
+    return link_target("/proc/" + std::to_string(pid) + "/cwd") + "/" + given;
+}
+
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+// The engines that hold the master side of `device` (a /dev/pts/N) and were given `path` for
+// it: boards still running on that link. A board elsewhere that got the same pts number after
+// the link's own board ended does not count: the link is stale.
+std::vector<kestrevane::DeviceHolder> boards_on(const std::string& device, const std::string& path) {
     constexpr const char* kPts = "/dev/pts/";
     std::vector<kestrevane::DeviceHolder> boards;
     if (device.rfind(kPts, 0) != 0) return boards;
     const std::string number = device.substr(std::strlen(kPts));
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return boards;
     for (const kestrevane::DeviceHolder& holder : kestrevane::pty_master_holders(std::stoi(number))) {
-        if (holder.program.rfind("kestrevane", 0) == 0) boards.push_back(holder);
+        if (holder.program.rfind("kestrevane", 0) == 0 && pty_path_of(holder.pid) == absolute(path)) {
+            boards.push_back(holder);
+        }
     }
     return boards;
 }
@@ -44,7 +69,7 @@ std::string make_pty_link(const std::string& path, const std::string& device) {
     // console is not, or that board would lose its fixed path (and this one delete it on exit).
     const std::string target = link_target(path);
     const std::vector<kestrevane::DeviceHolder> running = target.empty() ? std::vector<kestrevane::DeviceHolder>{}
-                                                                          : boards_on(target);
+                                                                          : boards_on(target, path);
     if (!running.empty()) {
         return path + " leads to the console of " + kestrevane::described(running) +
                ", which still runs: not taken over (end that board first, or give another path)";

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,24 @@ TEST_F(Terminals, ALinkToARunningBoardIsNotTakenOver) {
     EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << "one line";
     Client client = Client::open_port(link_, testing::patient());
     EXPECT_EQ(client.call("/Timer/new t"), "t") << "the first board is still at its path";
+}
+
+// A link whose own board has ended may lead to a pseudo-terminal number that another board has
+// got since: that board was started for another path, so the stale link is replaced.
+TEST_F(Terminals, AStaleLinkToAnotherBoardsTerminalIsReplaced) {
+    auto other = start_board();
+    char device[PATH_MAX] = {};
+    ASSERT_GT(readlink(link_.c_str(), device, sizeof device - 1), 0);
+    const std::string stale = directory_ + "/stale";
+    ASSERT_EQ(symlink(device, stale.c_str()), 0);
+    {
+        BoardProcess board(testing::sim_path(), {"--pty", stale}, std::chrono::milliseconds(100));
+        board.wait_until_serving(HostClock::now() + kHangGuard);
+        char now_leads_to[PATH_MAX] = {};
+        ASSERT_GT(readlink(stale.c_str(), now_leads_to, sizeof now_leads_to - 1), 0);
+        EXPECT_NE(std::string(now_leads_to), std::string(device));
+    }
+    unlink(stale.c_str());
 }
 
 }  // namespace
