@@ -92,20 +92,7 @@ public:
     }
 
     // Waits for the session to end after an end of input was typed, reading what it still prints.
-    int end_status() {
-        auto give_up = std::chrono::steady_clock::now() + kHangGuard;
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            read_some();
-        }
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int end_status() { return reap(true); }
 
     const std::string& screen() const { return screen_; }
     pid_t pid() const { return pid_; }
@@ -117,7 +104,12 @@ public:
     }
 
     // Waits for the session to end on its own (after a hang-up nothing can be read).
-    int wait_for_end() {
+    int wait_for_end() { return reap(false); }
+
+private:
+    // Waits for the process to end, reading the terminal meanwhile when it can still be read;
+    // one that outlives the hang guard is killed.
+    int reap(bool reading) {
         auto give_up = std::chrono::steady_clock::now() + kHangGuard;
         int status = 0;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -126,13 +118,13 @@ public:
                 waitpid(pid_, &status, 0);
                 break;
             }
-            usleep(10000);
+            if (reading) read_some();
+            else usleep(10000);
         }
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-private:
     bool read_some() {
         pollfd wait{terminal_, POLLIN, 0};
         if (poll(&wait, 1, 1000) < 0) return false;
