@@ -1,6 +1,6 @@
 #include "tools/cli/LineEditor.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,39 +11,82 @@
 #include <editline/readline.h>
 
 #include "tools/cli/Completer.h"
+#include "tools/cli/MatchList.h"
 
 namespace kestrevane::cli {
 namespace {
 
 constexpr int kHistoryKept = 1000;
 constexpr int kCtrlC = 3;
+constexpr int kScreenWidthUnknown = 80;
 
 // libedit calls back through plain functions; the editor's state lives here meanwhile.
 LineEditor::Complete* active_complete = nullptr;
-std::vector<std::string> matches;
+// The line, and the cursor in it, as the last Tab with several matches left it: a Tab there
+// again lists them.
+std::string undecided_line;
 bool interrupted = false;
 bool interrupted_empty = false;
 
-char* next_match(const char*, int state) {
-    if (state == 0) std::reverse(matches.begin(), matches.end());
-    if (matches.empty()) return nullptr;
-    char* match = strdup(matches.back().c_str());
-    matches.pop_back();
-    return match;
+std::string line_with_cursor(const std::string& line, std::size_t cursor) {
+    return line + '\0' + std::to_string(cursor);
 }
 
-char** complete_word(const char* text, int, int end) {
+// What libedit's completion puts in place of the word, as the one match: libedit only inserts
+// it. Given several matches it would list them itself, sorted as text (p10 before p5).
+char** replace_word_with(const std::string& word) {
+    auto** completion = static_cast<char**>(std::calloc(3, sizeof(char*)));
+    if (completion == nullptr) return nullptr;
+    completion[0] = strdup(word.c_str());
+    completion[1] = strdup(word.c_str());
+    return completion;
+}
+
+// The matches below the line in the board's order, then the prompt and the line again. The
+// editor has the terminal raw: each row ends in a carriage return of its own.
+void show_matches(const std::vector<std::string>& matches) {
+    int rows = 0;
+    int columns = 0;
+    rl_get_screen_size(&rows, &columns);
+    std::string list = "\r\n";
+    for (char c : match_list(matches, columns > 0 ? columns : kScreenWidthUnknown)) {
+        list += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    std::fputs(list.c_str(), rl_outstream);
+    rl_forced_update_display();
+}
+
+char** complete_word(const char* text, int start, int end) {
     rl_attempted_completion_over = 1;  // never fall back to file names
-    matches.clear();
     if (active_complete == nullptr) return nullptr;
+    std::vector<std::string> matches;
     try {
         matches = (*active_complete)(std::string(rl_line_buffer, static_cast<std::size_t>(end)));
     } catch (const std::exception&) {
         // A board that does not answer now is reported at the next command, not mid-edit.
         return nullptr;
     }
-    if (matches.empty()) return nullptr;
-    return rl_completion_matches(text, next_match);
+    const std::string line(rl_line_buffer, static_cast<std::size_t>(rl_end));
+    const std::string word = text;
+    const std::string shared = common_start(matches);
+    if (matches.size() < 2) {
+        undecided_line.clear();
+        return matches.empty() ? nullptr : replace_word_with(shared);
+    }
+    const auto word_start = static_cast<std::size_t>(start);
+    if (shared.size() <= word.size()) {
+        // Nothing to put in: the first Tab rings the bell, the next lists. Having drawn the line
+        // anew, libedit is given nothing to do.
+        const std::string here = line_with_cursor(line, static_cast<std::size_t>(rl_point));
+        const bool again = here == undecided_line;
+        undecided_line = here;
+        if (!again) return replace_word_with(word);
+        show_matches(matches);
+        return nullptr;
+    }
+    const std::string completed = line.substr(0, word_start) + shared + line.substr(static_cast<std::size_t>(end));
+    undecided_line = line_with_cursor(completed, word_start + shared.size());
+    return replace_word_with(shared);
 }
 
 // Ctrl-C ends the editing of this line; the caller drops it, as a shell does.
@@ -78,7 +121,6 @@ LineEditor::LineEditor(Complete complete, std::string history_file)
     rl_completer_word_break_characters = word_breaks.data();
     rl_completion_append_character = '\0';
     rl_attempted_completion_function = complete_word;
-    rl_sort_completion_matches = 0;  // the board's order: p5 before p10
     rl_pre_input_hook = take_terminal_before_prompt;
     rl_initialize();
     rl_add_defun("kestrevane-drop-line", on_ctrl_c, kCtrlC);

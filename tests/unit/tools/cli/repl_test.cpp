@@ -115,6 +115,21 @@ TEST_F(Repl, TabCompletesPinWordsAndSilentMistakesAreNoted) {
     EXPECT_EQ(session.end_status(), 0) << session.screen();
 }
 
+TEST_F(Repl, TabPutsInWhatTheMatchesShareAndListsThemInTheBoardsOrder) {
+    Session session = repl_session(home_);
+    // "/Digi" becomes "/Digital" (three classes share it), "O" decides, and at the pins a second
+    // Tab lists them as the board description does: p5 before p10, the LEDs after p30.
+    ASSERT_TRUE(session.type_at_prompt("/Digi\tO\tn\t\t\t")) << session.screen();
+    for (const char* pin : {"p5", "p6", "p9", "p10", "p29", "p30", "LED1", "LED4"}) {
+        ASSERT_TRUE(session.shows(pin)) << pin << " out of the board's order: " << session.screen();
+    }
+    ASSERT_TRUE(session.shows("kv> /DigitalOut/new ")) << "the line again below the list: " << session.screen();
+    session.type("LED1 led\r");
+    ASSERT_TRUE(session.shows("\r\nled\r\n")) << session.screen();
+    ASSERT_TRUE(session.type_at_prompt("\x04")) << session.screen();
+    EXPECT_EQ(session.end_status(), 0) << session.screen();
+}
+
 TEST_F(Repl, ALineStartingWithADotAsksTheProbeWithCompletion) {
     Session session = repl_session(home_);
     ASSERT_TRUE(session.type_at_prompt("/DigitalOut/new LED1 led\r")) << session.screen();
