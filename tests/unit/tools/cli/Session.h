@@ -82,8 +82,8 @@ public:
     }
 
     // Reads the screen until `text` shows after what earlier waits consumed.
-    bool shows(const std::string& text) {
-        auto give_up = std::chrono::steady_clock::now() + kHangGuard;
+    bool shows(const std::string& text, std::chrono::seconds guard = kHangGuard) {
+        auto give_up = std::chrono::steady_clock::now() + guard;
         while (screen_.find(text, seen_) == std::string::npos) {
             if (std::chrono::steady_clock::now() > give_up || !read_some()) return false;
         }
