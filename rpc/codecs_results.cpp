@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "rpc/codecs.h"
+#include "rpc/float_digits.h"
 
 namespace kestrevane {
 
@@ -14,7 +15,8 @@ void write_result<int>(int value, char* result) {
 
 template<>
 void write_result<float>(float value, char* result) {
-    if (result != nullptr) {
+    // The library's printf only for what has no digits: infinities and NaNs.
+    if (result != nullptr && !write_float_g17(value, result)) {
         std::sprintf(result, "%.17g", static_cast<double>(value));
     }
 }

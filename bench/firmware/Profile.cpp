@@ -21,6 +21,9 @@ struct Command {
     const char* setup;  // a line typed first, once; empty for none
     const char* probe;  // then a probe request; empty for none
     const char* line;
+    // DigitalOut objects made just before the counted run, which is then the only one: for a
+    // command that destroys them.
+    int objects = 0;
 };
 
 // In this order, so that the listing sees no objects.
@@ -33,6 +36,7 @@ const Command kCommands[] = {
     {"", "", "/pw/read"},
     {"/AnalogIn/new p15 ai", "voltage p15 1.234", "/ai/read"},
     {"/SPI/new p5 p6 p7 sp", "", "/sp/write 0x55"},
+    {"", "", "/Base/clear", 1000},
 };
 
 std::string readable(const std::string& name) {
@@ -71,8 +75,13 @@ bool profile_table(const std::vector<uint8_t>& image) {
         if (*command.probe != '\0') {
             board.probe(command.probe);
         }
-        for (int run = 0; run + 1 < kRepeats; ++run) {
+        for (int run = 0; command.objects == 0 && run + 1 < kRepeats; ++run) {
             board.exchange(command.line);
+        }
+        for (int i = 0; i < command.objects; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "/DigitalOut/new LED2 f%07d", i);
+            board.exchange(line);
         }
         by_function.clear();
         profiling = true;
