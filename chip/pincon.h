@@ -51,6 +51,14 @@ constexpr uint32_t PORT_PINS_PRESENT[5] = {
 // PINMODE has no field for the dedicated I2C0/USB pads P0.27-P0.30.
 // UNVERIFIED: that they have no pull resistors is read from that omission.
 constexpr uint32_t PORT0_PINS_WITHOUT_PULL = 0x78000000;
+// The register file marks PINMODE1 bits 29:22 (P0.27-P0.30) and 31:30 (P0.31, not bonded out)
+// reserved: nothing may be written there but zeros.
+constexpr uint32_t PINCON_PINMODE1 = PINCON_PINMODE0 + PINCON_REGISTER_STRIDE;
+constexpr uint32_t PINMODE1_RESERVED_MASK = 0xFFC00000;
+// P0.27/P0.28 are I2C0's pads, open-drain in every function: a GPIO output there drives low or
+// lets the line go. UNVERIFIED (UM10360's pin description, from memory); PINMODE_OD0 has no
+// bit for them.
+constexpr uint32_t PORT0_OPEN_DRAIN_PADS = 0x18000000;
 
 }  // namespace lpc1768
 

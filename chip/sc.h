@@ -37,6 +37,7 @@ constexpr uint32_t FLASHCFG_RESET = 0x0000303A;
 constexpr uint32_t FLASHCFG_FLASHTIM_SHIFT = 12;
 constexpr uint32_t FLASHCFG_FLASHTIM_MASK = 0xFu << FLASHCFG_FLASHTIM_SHIFT;
 constexpr uint32_t FLASHCFG_LOW_BITS = 0x03A;
+constexpr uint32_t FLASHCFG_LOW_BITS_MASK = 0xFFF;
 constexpr uint32_t FLASHCFG_100MHZ = (4u << FLASHCFG_FLASHTIM_SHIFT) | FLASHCFG_LOW_BITS;  // 0x403A
 // FLASHTIM n serves a core clock up to (n + 1) x 20 MHz; 5 and above serve any clock.
 constexpr uint32_t FLASHTIM_HZ_PER_CLOCK = 20000000;
@@ -44,6 +45,11 @@ constexpr uint32_t FLASHTIM_ANY_CLOCK = 5;
 constexpr uint32_t flashtim_needed(uint32_t cclk_hz) {
     return cclk_hz == 0 ? 0 : (cclk_hz - 1) / FLASHTIM_HZ_PER_CLOCK;
 }
+
+// PLL0's current-controlled oscillator, Fcco = 2 x M x Fin / N, must stay in this range while
+// PLL0 is enabled.
+constexpr uint32_t PLL0_FCCO_MIN_HZ = 275000000;
+constexpr uint32_t PLL0_FCCO_MAX_HZ = 550000000;
 
 // The core clock limit of the LPC1768.
 constexpr uint32_t CCLK_MAX_HZ = 100000000;

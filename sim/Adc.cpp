@@ -44,6 +44,10 @@ bool Adc::read(uint32_t offset, uint32_t& value) {
 bool Adc::write(uint32_t offset, uint32_t value, uint32_t) {
     switch (offset) {
     case AD0CR: {
+        // The register file's START: "No start (this value should be used when clearing PDN to 0)".
+        if ((control_ & AD0CR_PDN) && !(value & AD0CR_PDN) && (value & AD0CR_START_MASK) != 0) {
+            violate("A/D converter powered down with START not 0");
+        }
         control_ = value;
         global_ &= ~ADDR_DONE;
         uint32_t selected = value & AD0CR_SEL_MASK;

@@ -48,7 +48,6 @@ bool I2c::in_transfer() const {
 }
 
 bool I2c::lines_open_drain() const {
-    if (index_ == 0) return true;
     for (const PinFunction& entry : PIN_FUNCTIONS) {
         PinIndex pin = entry.port * 32 + entry.pin;
         if (entry.peripheral == block_.base && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {

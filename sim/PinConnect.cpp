@@ -35,6 +35,9 @@ PinConnect::PinConnect() {
 }
 
 bool PinConnect::write(uint32_t offset, uint32_t value, uint32_t lanes) {
+    if (offset == PINCON_PINMODE1 && (value & lanes & PINMODE1_RESERVED_MASK) != 0) {
+        violate("reserved PINMODE bits written");
+    }
     if (!registers_.write(offset, value, lanes)) return false;
     route();
     return true;
@@ -66,13 +69,19 @@ Pull PinConnect::pull(PinIndex pin) const {
     }
 }
 
-bool PinConnect::open_drain(PinIndex pin) const {
+bool PinConnect::open_drain_selected(PinIndex pin) const {
     uint32_t od = registers_.get(PINCON_PINMODE_OD0 + PINCON_REGISTER_STRIDE * pin_port(pin));
     return (od >> pin_bit(pin)) & 1;
 }
 
+bool PinConnect::open_drain(PinIndex pin) const {
+    const bool pad = pin_port(pin) == 0 && (PORT0_OPEN_DRAIN_PADS >> pin_bit(pin)) & 1;
+    return pad || open_drain_selected(pin);
+}
+
 bool PinConnect::at_reset(PinIndex pin) const {
-    return functions_[pin] == FUNC_GPIO && field(registers_, PINCON_PINMODE0, pin) == PINMODE_PULLUP && !open_drain(pin);
+    return functions_[pin] == FUNC_GPIO && field(registers_, PINCON_PINMODE0, pin) == PINMODE_PULLUP &&
+           !open_drain_selected(pin);
 }
 
 SignalId PinConnect::signal(BlockId block, SignalKind kind, unsigned unit) const {

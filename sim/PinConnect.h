@@ -34,6 +34,7 @@ public:
 
     uint32_t function(PinIndex pin) const { return functions_[pin]; }
     Pull pull(PinIndex pin) const;
+    // PINMODE_OD's choice, or a pad that is open-drain whatever is chosen (I2C0's).
     bool open_drain(PinIndex pin) const;
     // GPIO, pull-up (or none where the pin has none) and push-pull, as after reset.
     bool at_reset(PinIndex pin) const;
@@ -54,6 +55,7 @@ private:
     static constexpr std::size_t kEntries = std::size(lpc1768::PIN_FUNCTIONS);
     // Recomputes what the selections route; PINSEL changes seldom, an access reads often.
     void route();
+    bool open_drain_selected(PinIndex pin) const;
 
     Storage registers_;
     std::array<uint8_t, kPinCount> functions_{};

@@ -99,6 +99,14 @@ bool Ssp::write(uint32_t offset, uint32_t value, uint32_t lanes) {
         }
         return registers_.write(offset, prescaler & ~1u, lanes);
     }
+    case SSP_CR1: {
+        // The register file: MS "can only be written when the SSE bit is 0".
+        const uint32_t before = registers_.get(SSP_CR1);
+        if ((before & SSP_CR1_SSE) && ((before ^ value) & SSP_CR1_MS)) {
+            violate("SSP master/slave bit changed while the port is enabled");
+        }
+        return registers_.write(offset, value, lanes);
+    }
     default: return registers_.write(offset, value, lanes);
     }
 }

@@ -47,7 +47,12 @@ bool SystemControl::read(uint32_t offset, uint32_t& value) {
 bool SystemControl::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     switch (offset) {
     case SC_PLL0CON: pll0con_written_ = value & (PLL0CON_PLLE0 | PLL0CON_PLLC0); return true;
-    case SC_PLL0CFG: pll0cfg_written_ = value & (PLL0CFG_MSEL0_MASK | PLL0CFG_NSEL0_MASK); return true;
+    case SC_PLL0CFG:
+        // UNVERIFIED (UM10360's PLL0 set-up sequence, from memory): PLL0CFG may be updated
+        // only while PLL0 is disabled, i.e. after the disconnect and disable feeds.
+        if (pll0_enabled()) violate("PLL0CFG written while PLL0 is enabled");
+        pll0cfg_written_ = value & (PLL0CFG_MSEL0_MASK | PLL0CFG_NSEL0_MASK);
+        return true;
     case SC_PLL0FEED: feed(value & 0xFF); break;
     case SC_PLL0STAT: return true;  // read-only
     case SC_SCS:
@@ -60,6 +65,19 @@ bool SystemControl::write(uint32_t offset, uint32_t value, uint32_t lanes) {
         if (plain_.get(offset) != before && pll0_connected()) violate("PCLKSEL changed while PLL0 is connected");
         return true;
     }
+    case SC_CLKSRCSEL: {
+        // UNVERIFIED (UM10360's PLL0 set-up sequence, from memory): the source is changed only
+        // once PLL0 is disconnected; the register file warns of "an incorrect sequence".
+        uint32_t before = plain_.get(offset);
+        plain_.write(offset, value, lanes);
+        if (plain_.get(offset) != before && pll0_connected()) violate("CLKSRCSEL changed while PLL0 is connected");
+        break;
+    }
+    case SC_FLASHCFG:
+        // The register file: bits 11:0 are not to be changed from their reset value.
+        if ((value & FLASHCFG_LOW_BITS_MASK) != FLASHCFG_LOW_BITS) violate("FLASHCFG bits 11:0 changed from 0x03A");
+        plain_.write(offset, value, lanes);
+        break;
     default:
         if (!plain_.write(offset, value, lanes)) return false;
         break;
@@ -73,7 +91,11 @@ void SystemControl::check_clock_rules() {
     static_assert(CCLK_MAX_HZ == 100000000, "the report names the limit");
     uint32_t cclk = cclk_hz();
     uint32_t flashtim = (plain_.get(SC_FLASHCFG) & FLASHCFG_FLASHTIM_MASK) >> FLASHCFG_FLASHTIM_SHIFT;
-    if (cclk > CCLK_MAX_HZ) {
+    static_assert(PLL0_FCCO_MIN_HZ == 275000000 && PLL0_FCCO_MAX_HZ == 550000000, "the report names the range");
+    const uint64_t fcco = pll0_fcco_hz();
+    if (pll0_enabled() && (fcco < PLL0_FCCO_MIN_HZ || fcco > PLL0_FCCO_MAX_HZ)) {
+        violate("PLL0 Fcco outside 275-550 MHz");
+    } else if (cclk > CCLK_MAX_HZ) {
         violate("core clock above 100 MHz");
     } else if (flashtim < FLASHTIM_ANY_CLOCK && flashtim < flashtim_needed(cclk)) {
         violate("too few flash wait states in FLASHCFG for the core clock");
@@ -81,6 +103,8 @@ void SystemControl::check_clock_rules() {
 }
 
 uint32_t SystemControl::power_bit(uint32_t block_base) {
+    // The register file's PCGPIO: "Power/clock control bit for IOCON, GPIO, and GPIO interrupts".
+    if (block_base == GPIO_BASE || block_base == PINCON_BASE) return PCONP_PCGPIO;
     const Block* block = block_at(block_base);
     return block != nullptr ? block->pconp_bit : 0;
 }
@@ -123,14 +147,16 @@ uint32_t SystemControl::source_hz() const {
     }
 }
 
+// Fcco = 2 x M x Fin / N from the settings in effect (the last complete feed).
+uint64_t SystemControl::pll0_fcco_hz() const {
+    uint64_t m = (pll0cfg_ & PLL0CFG_MSEL0_MASK) + 1;
+    uint64_t n = ((pll0cfg_ & PLL0CFG_NSEL0_MASK) >> PLL0CFG_NSEL0_SHIFT) + 1;
+    return 2 * m * source_hz() / n;
+}
+
 uint32_t SystemControl::cclk_hz() const {
-    uint64_t hz = source_hz();
     bool connected = pll0_locked() && (pll0con_ & PLL0CON_PLLC0);
-    if (connected) {
-        uint64_t m = (pll0cfg_ & PLL0CFG_MSEL0_MASK) + 1;
-        uint64_t n = ((pll0cfg_ & PLL0CFG_NSEL0_MASK) >> PLL0CFG_NSEL0_SHIFT) + 1;
-        hz = 2 * m * hz / n;
-    }
+    uint64_t hz = connected ? pll0_fcco_hz() : source_hz();
     return static_cast<uint32_t>(hz / ((plain_.get(SC_CCLKCFG) & CCLKCFG_CCLKSEL_MASK) + 1));
 }
 

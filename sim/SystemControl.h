@@ -4,8 +4,10 @@
 // System control: the clock tree (oscillator, PLL0 and its feed, CPU divider, peripheral
 // clock selectors) and the power bits. The rest of the model asks it for clock rates and
 // power. Writes that break the chip's clock rules are violations: a PCLKSEL change while PLL0
-// is connected (errata PCLKSELx.1), connecting PLL0 before it has locked, a core clock above
-// 100 MHz or above what FLASHCFG's wait states serve.
+// is connected (errata PCLKSELx.1), a CLKSRCSEL change while it is connected, PLL0CFG written
+// while PLL0 is enabled, connecting PLL0 before it has locked, an enabled PLL0 whose Fcco
+// leaves 275-550 MHz, a core clock above 100 MHz or above what FLASHCFG's wait states serve,
+// and FLASHCFG's low bits moved from their reset value.
 
 #include <cstdint>
 
@@ -25,8 +27,8 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
     uint32_t cclk_hz() const;
-    // The PCONP bit of the block at `block_base`; 0 for blocks without one (GPIO, pin connect,
-    // system control, the DAC, the core), which are always powered.
+    // The PCONP bit of the block at `block_base`; 0 for blocks without one (system control,
+    // the DAC, the core), which are always powered. GPIO and pin connect share PCGPIO.
     static uint32_t power_bit(uint32_t block_base);
     // False for a block whose PCONP bit (`power_bit` of its base) is 0.
     bool powered(uint32_t power_bit) const {
@@ -43,6 +45,7 @@ private:
     bool pll0_enabled() const;
     void feed(uint32_t value);
     uint32_t source_hz() const;
+    uint64_t pll0_fcco_hz() const;
 
     Storage plain_;
     uint32_t pll0con_written_ = 0, pll0cfg_written_ = 0;  // take effect at the next feed

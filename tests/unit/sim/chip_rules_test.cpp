@@ -59,6 +59,16 @@ void enable_pll(BoardModelTest& t) {
     t.pll_feed();
 }
 
+// PLL0 enabled from the 12 MHz crystal with multiplier m and pre-divider n, not connected.
+void enable_pll_at(BoardModelTest& t, uint32_t m, uint32_t n) {
+    t.w32(SC_BASE + SC_SCS, SCS_OSCEN);
+    t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
+    t.w32(SC_BASE + SC_PLL0CFG, ((m - 1) << PLL0CFG_MSEL0_SHIFT) | ((n - 1) << PLL0CFG_NSEL0_SHIFT));
+    t.pll_feed();
+    t.w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
+    t.pll_feed();
+}
+
 const Sequence kSequences[] = {
     // PCLKSEL after PLL0 is connected: the errata say the value may not take effect.
     {"PclkselChangeWhilePll0IsConnected",
@@ -113,10 +123,47 @@ const Sequence kSequences[] = {
     {"BlocksWithoutAPowerBit",
      [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_PCONP, 0);
-         t.r32(GPIO0_BASE + GPIO_FIOPIN);
-         t.r32(PINCON_BASE + PINCON_PINSEL0);
          t.w32(DAC_BASE + DACR, 0);
          t.r32(DHCSR_ADDR);
+     },
+     ""},
+    // GPIO and pin connect share PCGPIO.
+    {"GpioWithPcgpioClear",
+     [](BoardModelTest& t) {
+         t.w32(SC_BASE + SC_PCONP, t.r32(SC_BASE + SC_PCONP) & ~PCONP_PCGPIO);
+         t.r32(GPIO0_BASE + GPIO_FIOPIN);
+     },
+     "fault: read of 4 bytes at 0x2009C014 (block powered off in PCONP)"},
+    {"PinConnectWithPcgpioClear",
+     [](BoardModelTest& t) {
+         t.w32(SC_BASE + SC_PCONP, t.r32(SC_BASE + SC_PCONP) & ~PCONP_PCGPIO);
+         t.select_function(0, 2, FUNC_P0_2_TXD0);
+     },
+     "fault: read of 4 bytes at 0x4002C000 (block powered off in PCONP)"},
+    {"GpioAndPinConnectWithOnlyPcgpioSet",
+     [](BoardModelTest& t) {
+         t.w32(SC_BASE + SC_PCONP, PCONP_PCGPIO);
+         t.r32(GPIO0_BASE + GPIO_FIOPIN);
+         t.w32(GPIO1_BASE + GPIO_FIODIR, 1u << 18);
+         t.select_function(0, 2, FUNC_P0_2_TXD0);
+         t.select_mode(0, 2, PINMODE_NONE);
+         t.open_drain(0, 2);
+     },
+     ""},
+
+    // PINMODE1 bits 31:22 (P0.27-P0.31) are reserved: those pads have no pull control.
+    {"PinmodeWrittenForP0_27", [](BoardModelTest& t) { t.select_mode(0, 27, PINMODE_NONE); },
+     "fault: write of 4 bytes at 0x4002C044 (reserved PINMODE bits written)"},
+    {"PinmodeWrittenForP0_30", [](BoardModelTest& t) { t.select_mode(0, 30, PINMODE_PULLDOWN); },
+     "fault: write of 4 bytes at 0x4002C044 (reserved PINMODE bits written)"},
+    {"PinmodeByteWrittenOverP0_28",
+     [](BoardModelTest& t) { t.board.write(PINCON_BASE + PINCON_PINMODE1 + 3, 0x01, 1); },
+     "fault: write of 1 bytes at 0x4002C047 (reserved PINMODE bits written)"},
+    {"PinmodeWrittenForP0_26AndZerosOverTheReservedBits",
+     [](BoardModelTest& t) {
+         t.select_mode(0, 26, PINMODE_PULLDOWN);
+         t.board.write(PINCON_BASE + PINCON_PINMODE1 + 3, 0x00, 1);
+         t.w32(PINCON_BASE + PINCON_PINMODE1, ~PINMODE1_RESERVED_MASK);
      },
      ""},
 
@@ -191,6 +238,54 @@ const Sequence kSequences[] = {
      [](BoardModelTest& t) {
          t.w32(SSP1_BASE + SSP_CPSR, 2);
          t.w32(SSP1_BASE + SSP_CPSR, 254);
+     },
+     ""},
+
+    // SSP's master/slave bit is written only while the port is disabled.
+    {"SspMadeSlaveWhileEnabled",
+     [](BoardModelTest& t) {
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_SSE);
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_SSE | SSP_CR1_MS);
+     },
+     "fault: write of 4 bytes at 0x40030004 (SSP master/slave bit changed while the port is enabled)"},
+    {"SspMadeMasterWhileDisablingIt",
+     [](BoardModelTest& t) {
+         t.w32(SSP0_BASE + SSP_CR1, SSP_CR1_MS);
+         t.w32(SSP0_BASE + SSP_CR1, SSP_CR1_MS | SSP_CR1_SSE);
+         t.w32(SSP0_BASE + SSP_CR1, 0);
+     },
+     "fault: write of 4 bytes at 0x40088004 (SSP master/slave bit changed while the port is enabled)"},
+    {"SspModeChangedOnlyWhileDisabled",
+     [](BoardModelTest& t) {
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_SSE);
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_SSE | SSP_CR1_LBM);  // other bits may change
+         t.w32(SSP1_BASE + SSP_CR1, 0);
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_MS);
+         t.w32(SSP1_BASE + SSP_CR1, SSP_CR1_MS | SSP_CR1_SSE);  // enabled with the new mode at once
+     },
+     ""},
+
+    // The converter is powered down with START at 0 in the same write.
+    {"AdcPoweredDownWhileStarting",
+     [](BoardModelTest& t) {
+         t.power_on(PCONP_PCADC);
+         t.w32(ADC_BASE + AD0CR, AD0CR_PDN | (1u << AD0CR_CLKDIV_SHIFT));
+         t.w32(ADC_BASE + AD0CR, (1u << AD0CR_CLKDIV_SHIFT) | AD0CR_START_NOW);
+     },
+     "fault: write of 4 bytes at 0x40034000 (A/D converter powered down with START not 0)"},
+    {"AdcPoweredDownWithAnEdgeStart",
+     [](BoardModelTest& t) {
+         t.power_on(PCONP_PCADC);
+         t.w32(ADC_BASE + AD0CR, AD0CR_PDN | (7u << AD0CR_START_SHIFT));
+         t.w32(ADC_BASE + AD0CR, 7u << AD0CR_START_SHIFT);
+     },
+     "fault: write of 4 bytes at 0x40034000 (A/D converter powered down with START not 0)"},
+    {"AdcPoweredDownWithStartClearedInTheSameWrite",
+     [](BoardModelTest& t) {
+         t.power_on(PCONP_PCADC);
+         t.w32(ADC_BASE + AD0CR, AD0CR_PDN | (7u << AD0CR_START_SHIFT));
+         t.w32(ADC_BASE + AD0CR, 1u << AD0CR_CLKDIV_SHIFT);
+         t.w32(ADC_BASE + AD0CR, 1u << AD0CR_CLKDIV_SHIFT);  // already down
      },
      ""},
 
@@ -282,6 +377,91 @@ const Sequence kSequences[] = {
      },
      "fault: write of 4 bytes at 0x400FC000 (too few flash wait states in FLASHCFG for the core clock)"},
     {"CoreClockAt80MHzWithTheResetWaitStates", [](BoardModelTest& t) { t.run_from_pll(20, 6); }, ""},
+
+    // FLASHCFG: only FLASHTIM (15:12) is the user's; bits 11:0 keep 0x03A.
+    {"FlashcfgLowBitsCleared", [](BoardModelTest& t) { t.w32(SC_BASE + SC_FLASHCFG, 0x4000); },
+     "fault: write of 4 bytes at 0x400FC000 (FLASHCFG bits 11:0 changed from 0x03A)"},
+    {"FlashcfgLowBitsOneOff", [](BoardModelTest& t) { t.w32(SC_BASE + SC_FLASHCFG, 0x303B); },
+     "fault: write of 4 bytes at 0x400FC000 (FLASHCFG bits 11:0 changed from 0x03A)"},
+    {"FlashcfgOnlyFlashtimChanged",
+     [](BoardModelTest& t) {
+         t.w32(SC_BASE + SC_FLASHCFG, 0x003A);  // one clock serves the 4 MHz oscillator
+         t.w32(SC_BASE + SC_FLASHCFG, 0x503A);
+     },
+     ""},
+
+    // PLL0CFG is written only while PLL0 is disabled: disconnect and disable feeds first.
+    {"Pll0cfgWrittenWhileConnected",
+     [](BoardModelTest& t) {
+         t.clock_at_96mhz();
+         t.w32(SC_BASE + SC_PLL0CFG, 15);
+     },
+     "fault: write of 4 bytes at 0x400FC084 (PLL0CFG written while PLL0 is enabled)"},
+    {"Pll0cfgWrittenBeforeTheDisablingFeed",
+     [](BoardModelTest& t) {
+         enable_pll(t);
+         t.w32(SC_BASE + SC_PLL0CON, 0);
+         t.w32(SC_BASE + SC_PLL0CFG, 11);
+     },
+     "fault: write of 4 bytes at 0x400FC084 (PLL0CFG written while PLL0 is enabled)"},
+    {"Pll0cfgWrittenOnceDisconnectedAndDisabled",
+     [](BoardModelTest& t) {
+         t.clock_at_96mhz();
+         t.w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
+         t.pll_feed();
+         t.w32(SC_BASE + SC_PLL0CON, 0);
+         t.pll_feed();
+         t.w32(SC_BASE + SC_PLL0CFG, 11);
+         t.pll_feed();
+     },
+     ""},
+
+    // CLKSRCSEL is changed only while PLL0 is disconnected.
+    {"ClocksourceChangedWhileConnected",
+     [](BoardModelTest& t) {
+         t.clock_at_96mhz();
+         t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_IRC);
+     },
+     "fault: write of 4 bytes at 0x400FC10C (CLKSRCSEL changed while PLL0 is connected)"},
+    {"ClocksourceRewrittenWhileConnectedOrChangedOnceDisconnected",
+     [](BoardModelTest& t) {
+         t.clock_at_96mhz();
+         t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
+         t.w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
+         t.pll_feed();
+         t.w32(SC_BASE + SC_PLL0CON, 0);
+         t.pll_feed();
+         t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_IRC);
+     },
+     ""},
+
+    // An enabled PLL0 keeps Fcco = 2 x M x Fin / N within 275-550 MHz.
+    {"FccoAt274MHz", [](BoardModelTest& t) { enable_pll_at(t, 274, 24); },
+     "fault: write of 4 bytes at 0x400FC08C (PLL0 Fcco outside 275-550 MHz)"},
+    {"FccoAt551MHz", [](BoardModelTest& t) { enable_pll_at(t, 551, 24); },
+     "fault: write of 4 bytes at 0x400FC08C (PLL0 Fcco outside 275-550 MHz)"},
+    {"FccoAt275And550MHz",
+     [](BoardModelTest& t) {
+         enable_pll_at(t, 275, 24);
+         t.w32(SC_BASE + SC_PLL0CON, 0);
+         t.pll_feed();
+         t.w32(SC_BASE + SC_PLL0CFG, ((550 - 1) << PLL0CFG_MSEL0_SHIFT) | ((24 - 1) << PLL0CFG_NSEL0_SHIFT));
+         t.w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
+         t.pll_feed();
+     },
+     ""},
+    {"FccoOutOfRangeWhileDisabled",
+     [](BoardModelTest& t) {
+         t.w32(SC_BASE + SC_PLL0CFG, 1);  // M = 2: 16 MHz from the internal oscillator
+         t.pll_feed();
+     },
+     ""},
+    {"FccoLeavesItsRangeWithTheSource",
+     [](BoardModelTest& t) {
+         enable_pll(t);  // 384 MHz from the 12 MHz crystal
+         t.w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_IRC);
+     },
+     "fault: write of 4 bytes at 0x400FC10C (PLL0 Fcco outside 275-550 MHz)"},
     {"CoreClockAt96MHzWithTheSafeWaitStates",
      [](BoardModelTest& t) {
          t.w32(SC_BASE + SC_FLASHCFG, 0x503A);

@@ -45,6 +45,38 @@ TEST_F(PinsTest, NetLevelComesFromOutputThenOutsideDriverThenPull) {
     }
 }
 
+// P0.27/P0.28, I2C0's pads, are open-drain whatever PINMODE_OD0 says: as GPIO outputs they
+// pull low or let the line go, with no pull resistor of their own.
+TEST_F(PinsTest, I2c0PadsAsOutputsDriveLowOrLetGo) {
+    struct Case {
+        const char* name;
+        bool high;
+        const char* outside;  // the probe's drive, or null
+        const char* level;
+    } cases[] = {
+        {"low is driven", false, nullptr, "0"},
+        {"high lets the line float", true, nullptr, "z"},
+        {"high lets an outside pull-up through", true, "1", "1"},
+        {"low beats an outside source", false, "1", "0"},
+    };
+    for (unsigned bit : {27u, 28u}) {
+        const std::string name = "P0_" + std::to_string(bit);
+        for (const Case& c : cases) {
+            if (c.outside) probe("drive " + name + " " + c.outside);
+            w32(GPIO0_BASE + GPIO_FIODIR, 1u << bit);
+            w32(GPIO0_BASE + (c.high ? GPIO_FIOSET : GPIO_FIOCLR), 1u << bit);
+            EXPECT_EQ(probe("level " + name), c.level) << name << ": " << c.name;
+            EXPECT_EQ((r32(GPIO0_BASE + GPIO_FIOPIN) >> bit) & 1, std::string(c.level) == "1" ? 1u : 0u)
+                << name << ": " << c.name;
+            probe("drive " + name + " off");
+        }
+    }
+    // P0.26 beside them is an ordinary push-pull pin.
+    w32(GPIO0_BASE + GPIO_FIODIR, 1u << 26);
+    w32(GPIO0_BASE + GPIO_FIOSET, 1u << 26);
+    EXPECT_EQ(probe("level P0_26"), "1");
+}
+
 TEST_F(PinsTest, FirmwareReadsTheNetsThroughFioPin) {
     select_mode(2, 4, PINMODE_PULLDOWN);  // p22
     probe("drive p21 0");

@@ -6,6 +6,8 @@ namespace {
 using SystemControlTest = BoardModelTest;
 
 TEST_F(SystemControlTest, Pll0TakesSettingsOnlyFromACompleteFeedAndLocksLater) {
+    w32(SC_BASE + SC_SCS, SCS_OSCEN);  // 12 MHz: Fcco 384 MHz
+    w32(SC_BASE + SC_CLKSRCSEL, CLKSRCSEL_MAIN_OSC);
     w32(SC_BASE + SC_PLL0CFG, 15);
     w32(SC_BASE + SC_PLL0CON, PLL0CON_PLLE0);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(r32(SC_BASE + SC_PLL0STAT), 0u) << "no feed yet";
