@@ -47,7 +47,12 @@ void pin_function(PinName pin, int function) {
     pin_open_drain(pin, false);
 }
 
+// P0.27-P0.30 have no pull resistors, and their PINMODE bits are reserved: nothing to set.
 void pin_mode(PinName pin, PinMode mode) {
+    const uint32_t index = static_cast<uint32_t>(pin) - PORT_PIN_BASE;
+    if (pin_is_port_pin(pin) && index / 32 == 0 && (PORT0_PINS_WITHOUT_PULL >> (index % 32)) & 1) {
+        return;
+    }
     pincon_set(pin, PINCON_PINMODE0, static_cast<uint32_t>(mode) & PINCON_FIELD_MASK);
 }
 
