@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "chip/lpc1768.h"
 #include "tools/emu/DebugHold.h"
 #include "tools/emu/Memory.h"
+#include "tools/emu/MemoryMarks.h"
 #include "tools/emu/WaitMeter.h"
 #include "tools/emu/thumb_code.h"
 #include "tools/image/elf_file.h"
@@ -54,15 +54,6 @@ constexpr uint32_t kIpsrMask = 0x1FF;
 // The frame's xPSR bit 9: the stack pointer was moved down 4 bytes to align the frame to 8.
 constexpr uint32_t kFrameRealigned = 1u << 9;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
-// The image's program break (targets/lpc1768/boot/heap.c) and where its heap starts.
-constexpr const char* kHeapBreakSymbol = "kv_heap_break";
-constexpr const char* kHeapStartSymbol = "__heap_start";
-constexpr const char* kHeapLocalEndSymbol = "kv_heap_local_end";
-// The stack's region and the pattern its free words were painted with (targets/lpc1768/boot).
-constexpr const char* kStackLimitSymbol = "__stack_limit";
-constexpr const char* kStackTopSymbol = "__stack_top";
-constexpr const char* kStackPaintSymbol = "__stack_paint";  // its value is the pattern
-
 std::string hex(uint64_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
@@ -102,6 +93,7 @@ struct Emulator::Cpu {
     sim::Board& board;
     uc_engine* uc = nullptr;
     Memory memory;
+    MemoryMarks marks{memory};
     std::array<Window, kPeripheralWindows.size()> windows{};
     uint32_t initial_sp = 0;
     uint32_t reset_vector = 0;
@@ -110,20 +102,10 @@ struct Emulator::Cpu {
     std::atomic<uint64_t> executed{0};
     std::atomic<uint64_t> waiting{0};
     WaitMeter meter;
-    // Where the image keeps its program break, where the local piece of the heap ended and
-    // where the heap starts; 0 until an image with the symbols is loaded. Set before run(),
-    // read by the probe's thread.
-    std::atomic<uint32_t> heap_break_at{0};
-    std::atomic<uint32_t> heap_local_end_at{0};
-    std::atomic<uint32_t> heap_start{0};
     // Instructions of the block starting at each halfword of flash, with the block's size
     // (count in the low 16 bits, size above; 0 until first seen): a block's count is known
     // from its first run on, without a search.
     std::vector<uint32_t> flash_block_counts;
-    // The stack's region and the pattern of its free words; the limit is 0 without those symbols.
-    std::atomic<uint32_t> stack_limit{0};
-    std::atomic<uint32_t> stack_top{0};
-    std::atomic<uint32_t> stack_paint{0};
     Emulator::BlockObserver block_observer;
     Emulator::AccessObserver access_observer;
 
@@ -166,60 +148,6 @@ struct Emulator::Cpu {
         uint32_t value = 0;
         uc_reg_read(uc, UC_ARM_REG_PC, &value);
         return value;
-    }
-
-    uint32_t read_word(uint32_t address, bool& ok) {
-        uint8_t word[4] = {};
-        ok = address != 0 && memory.read(address, word, sizeof word);
-        return image::load_le32(word);
-    }
-
-    sim::HeapMark heap_mark() {
-        sim::HeapMark mark;
-        const uint32_t start = heap_start.load();
-        // From the probe's thread while the CPU runs: the RAM is plain host memory, and the
-        // break is one aligned word the firmware stores whole.
-        bool ok = false;
-        mark.break_address = read_word(heap_break_at.load(), ok);
-        if (!ok) {
-            mark.error = "the image names no heap break (a .bin has no symbols)";
-            return mark;
-        }
-        bool has_local_end = false;
-        const uint32_t local_end = read_word(heap_local_end_at.load(), has_local_end);
-        if (has_local_end && local_end != 0 && mark.break_address >= AHB_SRAM0_BASE) {
-            // The heap has moved on to the AHB SRAM: the local piece and what lies above the bank's start.
-            mark.bytes_in_use = (local_end - start) + (mark.break_address - AHB_SRAM0_BASE);
-            return mark;
-        }
-        if (mark.break_address < start) {
-            mark.error = "the heap break is not set yet";  // before start-up copied the data
-            return mark;
-        }
-        mark.bytes_in_use = mark.break_address - start;
-        return mark;
-    }
-
-    sim::StackMark stack_mark() {
-        sim::StackMark mark;
-        const uint32_t limit = stack_limit.load();
-        if (limit == 0) {
-            mark.error = "the image names no painted stack (a .bin has no symbols)";
-            return mark;
-        }
-        // Like the heap's break, read from the probe's thread: stale by a few words at most.
-        std::vector<uint8_t> region(stack_top.load() - limit);
-        uint8_t paint[4];
-        image::store_le32(paint, stack_paint.load());
-        if (!memory.read(limit, region.data(), region.size())) {
-            mark.error = "the stack's region is not in RAM";
-            return mark;
-        }
-        std::size_t untouched = 0;
-        while (untouched + 4 <= region.size() && std::memcmp(&region[untouched], paint, 4) == 0) untouched += 4;
-        mark.size = static_cast<uint32_t>(region.size());
-        mark.deepest = static_cast<uint32_t>(region.size() - untouched);
-        return mark;
     }
 
     uint32_t reg(int id) {
@@ -440,8 +368,8 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
     require(uc_hook_add(cpu.uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::on_bad_access), &cpu, 1,
                         0),
             "access hook");
-    board.set_heap_reader([&cpu] { return cpu.heap_mark(); });
-    board.set_stack_reader([&cpu] { return cpu.stack_mark(); });
+    board.set_heap_reader([&cpu] { return cpu.marks.heap(); });
+    board.set_stack_reader([&cpu] { return cpu.marks.stack(); });
     board.set_exception_raiser([&cpu](uint32_t exception) {
         cpu.raised_exception.store(exception);
         uc_emu_stop(cpu.uc);
@@ -502,24 +430,9 @@ std::string Emulator::load(const std::vector<uint8_t>& file) {
     // A raw .bin has no symbols: the heap and the stack are then not measured.
     const std::vector<image::ElfSymbol> symbols = image::is_elf(file) ? image::read_elf(file).symbols
                                                                         : std::vector<image::ElfSymbol>{};
-    const auto symbol = [&symbols](const char* name) { return image::symbol_value(symbols, name); };
-    const auto heap_break_at = symbol(kHeapBreakSymbol);
-    const auto heap_start = symbol(kHeapStartSymbol);
-    if (heap_break_at && heap_start) {
-        cpu_->heap_start = *heap_start;
-        cpu_->heap_break_at = *heap_break_at;
-        cpu_->heap_local_end_at = symbol(kHeapLocalEndSymbol).value_or(0);
-    }
-    const auto stack_limit = symbol(kStackLimitSymbol);
-    const auto stack_top = symbol(kStackTopSymbol);
-    const auto stack_paint = symbol(kStackPaintSymbol);
-    if (stack_limit && stack_top && *stack_limit < *stack_top && !cpu_->memory.set_stack(*stack_limit, *stack_top)) {
+    const MemoryMarks::Region stack = cpu_->marks.locate(symbols);
+    if (stack.begin < stack.end && !cpu_->memory.set_stack(stack.begin, stack.end)) {
         return "Unicorn refused to map the RAM around the stack";
-    }
-    if (stack_limit && stack_top && stack_paint && *stack_limit < *stack_top) {
-        cpu_->stack_top = *stack_top;
-        cpu_->stack_paint = *stack_paint;
-        cpu_->stack_limit = *stack_limit;
     }
     cpu_->initial_sp = image::load_le32(words);
     cpu_->reset_vector = image::load_le32(words + 4);
