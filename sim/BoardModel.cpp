@@ -123,7 +123,7 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     waiting_on = &uart;
     // Console bytes on the wire come within a character time: no reason to sleep.
     if (&uart == &uarts[0] && !console_queue.empty() && !flow_control && clock.virtual_time()) return;
-    changed.wait_for(lock, kIdleWait, [&] { return halted || !uart.receive_empty(); });
+    changed.wait_for(lock, kIdleWait, [&] { return halted || console_closed || !uart.receive_empty(); });
 }
 
 void Board::Model::top_up_console(bool firmware_waits) {

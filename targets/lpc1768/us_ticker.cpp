@@ -3,6 +3,7 @@
 #include "chip/lpc1768.h"
 #include "targets/lpc1768/peripheral_clock.h"
 #include "targets/lpc1768/registers.h"
+#include "targets/lpc1768/us_ticker_count.h"
 
 using namespace lpc1768;
 
@@ -27,7 +28,9 @@ void start_once() {
 
 }  // namespace
 
+uint32_t us_ticker_count() { return reg_read32(timer(TIMER_TC)); }
+
 extern "C" uint32_t us_ticker_read(void) {
     start_once();
-    return reg_read32(timer(TIMER_TC));
+    return us_ticker_count();
 }
