@@ -31,10 +31,9 @@ std::string the_stream() {
     return stream;
 }
 
-double median(std::vector<double> rates) {
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
+// The fastest run: other work on a shared machine only ever slows a stream down, so the best
+// of a few is what a re-run repeats, where a median still moves with the load.
+double best(const std::vector<double>& rates) { return *std::max_element(rates.begin(), rates.end()); }
 
 // The board's bytes until `lines` line feeds have come; false when anything else comes with
 // them (every answer of the stream is an empty line) or the board goes away.
@@ -171,7 +170,7 @@ double engine_lines_per_second(const std::vector<std::string>& engine) {
         for (int run = 0; run < kStreamRuns; ++run) {
             rates.push_back(streams.lines_per_second(stream));
         }
-        return median(rates);
+        return best(rates);
     } catch (const kestrevane::ClientError& error) {
         std::fprintf(stderr, "kestrevane-bench: %s\n", error.what());
         return 0;
@@ -186,13 +185,14 @@ EmulatorRates emulator_lines_per_second(const std::vector<std::string>& engine, 
         if (!bare.up() || !bare.answered("/DigitalOut/new LED1 led\n", 1, false)) {
             throw kestrevane::ClientError("the image did not come up in the emulator");
         }
-        // One after the other, so that both see the same load on a shared machine.
+        // Taken in turn (engine, bare, engine, bare, ...), so that both see the same load on a
+        // shared machine, and each judged by its best run.
         std::vector<double> engine_rates, bare_rates;
         for (int run = 0; run < kStreamRuns; ++run) {
             engine_rates.push_back(streams.lines_per_second(stream));
             bare_rates.push_back(bare.lines_per_second(stream));
         }
-        return {median(engine_rates), median(bare_rates)};
+        return {best(engine_rates), best(bare_rates)};
     } catch (const kestrevane::ClientError& error) {
         std::fprintf(stderr, "kestrevane-bench: %s\n", error.what());
         return {0, 0};

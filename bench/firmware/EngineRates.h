@@ -12,9 +12,9 @@ namespace bench {
 
 constexpr const char* kStreamLine = "/led/write 1";
 constexpr int kStreamLines = 20000;
-constexpr int kStreamRuns = 3;
+constexpr int kStreamRuns = 5;
 
-// The median of kStreamRuns streams through `engine` (the program and its arguments); 0 when
+// The best of kStreamRuns streams through `engine` (the program and its arguments); 0 when
 // an answer is not the expected empty line.
 double engine_lines_per_second(const std::vector<std::string>& engine);
 
@@ -26,7 +26,7 @@ struct EmulatorRates {
     double bare;
 };
 
-// Medians of kStreamRuns streams each, through `engine` (kestrevane-emu and its arguments) and
+// The best of kStreamRuns streams each, through `engine` (kestrevane-emu and its arguments) and
 // through `image` in the bare emulator, taken in turn; zeros when either fails.
 EmulatorRates emulator_lines_per_second(const std::vector<std::string>& engine, const std::vector<uint8_t>& image);
 

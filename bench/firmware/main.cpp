@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/firmware/CommandTable.h"
@@ -25,6 +27,11 @@ namespace {
 using namespace bench;
 
 constexpr int kObjectLimit = 5000;  // stops the count should the heap never run out
+
+double load_average() {
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
+}
 
 int objects_until_heap_exhausted(const std::vector<uint8_t>& image) {
     std::string error;
@@ -52,11 +59,13 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
     // A pipelined stream keeps the board's input wire busy: the line and its line feed.
     const double board_rate = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(std::strlen(kStreamLine) + 1);
     // Pipelined: the far end waits for room in the console's receive FIFO, or bytes are lost.
+    const double load_before = load_average();
     const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual", "--flow-control"});
     const EmulatorRates emulator =
         emulator_lines_per_second({emu, "--clock", "virtual", "--flow-control", image_path}, image);
     const double emu_rate = emulator.engine;
     const double bare_rate = emulator.bare;
+    const double load_after = load_average();
 
     std::printf("\n| measure | value | goal |\n|---|---:|---|\n");
     std::printf("| flash | %u bytes | <= %u (%s) |\n", use.flash, kFlashBudget, verdict(use.flash <= kFlashBudget));
@@ -66,18 +75,22 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
                 objects, kObjectTarget, verdict(objects >= kObjectTarget));
     std::printf("| `%s` lines per second, real board at 115200 baud | %.0f | the wire's limit |\n", kStreamLine,
                 board_rate);
-    std::printf("| `%s` lines per second, kestrevane-sim (%d pipelined, median of %d) | %.0f (%.0f x the board) "
+    std::printf("| `%s` lines per second, kestrevane-sim (%d pipelined, best of %d) | %.0f (%.0f x the board) "
                 "| >= %.0f x (%s) |\n",
                 kStreamLine, kStreamLines, kStreamRuns, sim_rate, sim_rate / board_rate, kSimSpeedup,
                 verdict(sim_rate >= kSimSpeedup * board_rate));
     std::printf("| `%s` lines per second, the image in the emulator's core alone (in this process, each "
                 "stream after one through kestrevane-emu) | %.0f (%.1f x the board) | the ceiling |\n",
                 kStreamLine, bare_rate, bare_rate / board_rate);
-    std::printf("| `%s` lines per second, kestrevane-emu (%d pipelined, median of %d) | %.0f (%.1f x the board, "
+    std::printf("| `%s` lines per second, kestrevane-emu (%d pipelined, best of %d) | %.0f (%.1f x the board, "
                 "%.0f %% of the ceiling) | >= %.0f %% of the ceiling (%s) |\n",
                 kStreamLine, kStreamLines, kStreamRuns, emu_rate, emu_rate / board_rate,
                 bare_rate > 0 ? 100.0 * emu_rate / bare_rate : 0.0, 100.0 * kEmuShareOfBareRun,
                 verdict(bare_rate > 0 && emu_rate >= kEmuShareOfBareRun * bare_rate));
+    std::printf("\nThe machine's load while the engines ran (runnable tasks, one-minute average): %.1f before, "
+                "%.1f after, on %u cores. Each rate is the best of its runs, the emulator's runs taken in turn "
+                "with those of its ceiling; a load near the number of cores still lowers them.\n",
+                load_before, load_after, std::thread::hardware_concurrency());
 }
 
 }  // namespace
