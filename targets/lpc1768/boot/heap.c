@@ -1,7 +1,7 @@
 /* newlib's heap growth, in two pieces: from the end of the zero-initialised data up towards the
  * stack in the local SRAM, then, once a request no longer fits there, through the AHB SRAM banks.
- * newlib-nano's malloc makes a chunk of whatever sbrk hands it and never assumes that one piece
- * follows the last, so the gap between the two does no harm. */
+ * The heap's arena (heap_arena.h) asks for the break before it grows and takes memory elsewhere as
+ * the start of a new piece, so the gap between the two does no harm. */
 
 #include <stddef.h>
 
