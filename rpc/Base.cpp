@@ -99,15 +99,21 @@ void Base::delete_self() {
 }
 
 void Base::clear(const char*, char*) {
-    // Each destroyed object would leave the index on its own; the few that stay are indexed again.
+    // Each object leaves the list here, ahead of its destructor, and goes as an unnamed one,
+    // whose destructor has nothing to unlink: no walk and no index work per object. The index is
+    // rebuilt once for the few that stay.
     NameIndex::suspend();
-    Base* object = _head;
-    while (object != nullptr) {
-        Base* next = object->_next;
-        if (object->_rpc_created) {
-            destroy_with_name(object);
+    Base** link = &_head;
+    while (Base* object = *link) {
+        if (!object->_rpc_created) {
+            link = &object->_next;
+            continue;
         }
-        object = next;
+        *link = object->_next;
+        const char* name = object->_name;
+        object->_name = nullptr;
+        delete object;
+        delete[] name;
     }
     NameIndex::rebuild();
 }
