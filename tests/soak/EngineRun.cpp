@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "tools/client/ClientError.h"
 #include "tools/client/Console.h"
@@ -19,6 +20,9 @@ constexpr std::chrono::milliseconds kSilence{2};
 // A board settles a moment after its last answer has gone out: it is asked again at once a few
 // times before the console is given a silence to wait out.
 constexpr int kQuickLooks = 8;
+// A fresh board at rest: the firmware waits for the console's first line.
+constexpr char kFirstWait[] = "waiting uart 0";
+constexpr std::chrono::microseconds kStartingLook{200};
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -48,8 +52,16 @@ std::unique_ptr<kestrevane::BoardProcess> EngineRun::started_board() const {
     // the far end waits for room.
     arguments.insert(arguments.end(), {"--clock", "virtual", "--flow-control"});
     try {
+        const HostClock::time_point deadline = HostClock::now() + limit_;
         auto board = std::make_unique<kestrevane::BoardProcess>(command_[0], arguments, kShutdownWait);
-        board->wait_until_serving(HostClock::now() + limit_);
+        board->wait_until_serving(deadline);
+        // Serving means the console's rate is set; the firmware reaches its first wait for a
+        // line a moment later (kestrevane-emu still translates that code then). A board handed
+        // out before would be read as "running" by whoever asks first.
+        while (board->probe("state", deadline) != kFirstWait) {
+            if (HostClock::now() >= deadline) throw RunFailure(name_ + ": never waited for its first line");
+            std::this_thread::sleep_for(kStartingLook);
+        }
         return board;
     } catch (const kestrevane::ClientError& error) {
         throw RunFailure(name_ + ": " + error.what());

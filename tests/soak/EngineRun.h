@@ -44,7 +44,7 @@ public:
 
 private:
     void start();
-    // A board started and serving, or a RunFailure saying why it is not.
+    // A board started and waiting for its first line, or a RunFailure saying why it is not.
     std::unique_ptr<kestrevane::BoardProcess> started_board() const;
     // The board's state once it has nothing more to do for what was typed, else empty.
     std::string settled_state();

@@ -35,11 +35,10 @@ namespace {
 // Only against a hang: a line that stalls waits this long in each engine.
 constexpr std::chrono::seconds kStallLimit{10};
 
-// `state` is not among them: each line already waits until both boards are at rest, and
-// kestrevane-emu's raw reading is seen as "running" now and then right after that (open).
 const char* const kReadings[] = {"dac",         "pwm",         "lcd",         "level LED1",  "level LED2",
                                  "level LED3",  "level LED4",  "uart 1 sent", "uart 2 sent", "uart 3 sent",
-                                 "uart 1 baud", "uart 2 baud", "uart 3 baud", "spi 0 log",   "spi 1 log"};
+                                 "uart 1 baud", "uart 2 baud", "uart 3 baud", "spi 0 log",   "spi 1 log",
+                                 "state"};
 constexpr int kFarEnds = 3;
 
 std::string shown(const std::string& text) {

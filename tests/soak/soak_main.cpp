@@ -31,11 +31,10 @@ namespace {
 constexpr int kLinesBetweenReadings = 250;
 constexpr std::chrono::seconds kStallLimit{20};
 
-// `state` is not among them: each line already waits until both boards are at rest, and
-// kestrevane-emu's raw reading is seen as "running" now and then right after that (open).
 const char* const kReadings[] = {"dac",          "pwm",          "lcd",          "level LED1", "level LED2",
                                  "level LED3",   "level LED4",   "level p21",    "function p21", "uart 1 sent",
-                                 "uart 2 sent",  "uart 3 sent",  "uart 3 baud",  "spi 0 log",  "spi 1 log"};
+                                 "uart 2 sent",  "uart 3 sent",  "uart 3 baud",  "spi 0 log",  "spi 1 log",
+                                 "state"};
 
 struct Options {
     long lines = 5000;

@@ -6,13 +6,19 @@ real board's probe says about its state. Lines:
   vanish  answered, and then the process ends (a stop the answer hides)
   quiet   no answer: the board waits for input, as a getc on the console does
   else    the line itself
+
+With --slow-start the probe says "running" for a while after the console is ready, as
+kestrevane-emu's does while it still translates the code that reads the first line.
 """
 
 import os
 import socket
 import sys
 import threading
+import time
 
+SLOW_START_SECONDS = 0.3
+ready_at = time.monotonic() + (SLOW_START_SECONDS if "--slow-start" in sys.argv else 0)
 state = {"arrived": 0, "transmitted": 0, "waiting": False}
 lock = threading.Lock()
 
@@ -27,7 +33,7 @@ def probe_answer(request):
         if request == "uart 0 transmitted":
             return str(state["transmitted"])
         if request == "state":
-            return "waiting uart 0" if state["waiting"] else "running"
+            return "waiting uart 0" if state["waiting"] and time.monotonic() >= ready_at else "running"
     if len(words) >= 3 and words[0] == "uart" and words[2] == "send":
         return "ok"
     if request in ("heap", "stack", "instructions"):
