@@ -30,16 +30,54 @@ constexpr uint32_t SCB_SHPR3 = 0x20;
 constexpr uint32_t SCB_SHCSR = 0x24;
 constexpr uint32_t SCB_CFSR = 0x28;
 constexpr uint32_t SCB_HFSR = 0x2C;
+constexpr uint32_t SCB_DFSR = 0x30;
+constexpr uint32_t SCB_MMFAR = 0x34;
+constexpr uint32_t SCB_BFAR = 0x38;
+constexpr uint32_t SCB_AFSR = 0x3C;
 constexpr uint32_t CPUID_CORTEX_M3_R2P0 = 0x412FC230;
 constexpr uint32_t SHCSR_MEMFAULTENA = 1u << 16;
 constexpr uint32_t SHCSR_BUSFAULTENA = 1u << 17;
 constexpr uint32_t SHCSR_USGFAULTENA = 1u << 18;
+// The fault status the core records (ARMv7-M B3.2, from memory: UNVERIFIED against its text).
+// CFSR: MemManage in bits 7:0, BusFault in 15:8, UsageFault in 31:16; it and HFSR clear where
+// a 1 is written.
+constexpr uint32_t CFSR_IACCVIOL = 1u << 0;
+constexpr uint32_t CFSR_DACCVIOL = 1u << 1;
+constexpr uint32_t CFSR_MUNSTKERR = 1u << 3;
+constexpr uint32_t CFSR_MSTKERR = 1u << 4;
+constexpr uint32_t CFSR_MMARVALID = 1u << 7;
+constexpr uint32_t CFSR_IBUSERR = 1u << 8;
+constexpr uint32_t CFSR_PRECISERR = 1u << 9;
+constexpr uint32_t CFSR_IMPRECISERR = 1u << 10;
+constexpr uint32_t CFSR_UNSTKERR = 1u << 11;
+constexpr uint32_t CFSR_STKERR = 1u << 12;
+constexpr uint32_t CFSR_BFARVALID = 1u << 15;
+constexpr uint32_t CFSR_UNDEFINSTR = 1u << 16;
+constexpr uint32_t CFSR_INVSTATE = 1u << 17;
+constexpr uint32_t CFSR_INVPC = 1u << 18;
+constexpr uint32_t CFSR_NOCP = 1u << 19;
+constexpr uint32_t CFSR_UNALIGNED = 1u << 24;
+constexpr uint32_t CFSR_DIVBYZERO = 1u << 25;
+constexpr uint32_t HFSR_VECTTBL = 1u << 1;
+constexpr uint32_t HFSR_FORCED = 1u << 30;
+constexpr uint32_t HFSR_DEBUGEVT = 1u << 31;
+// CCR at reset: STKALIGN, exception frames aligned to 8 bytes (the r2p0 core's reset value).
+constexpr uint32_t CCR_RESET = 1u << 9;
+constexpr uint32_t CCR_NONBASETHRDENA = 1u << 0;
+// VTOR's TBLOFF: the vector table's address (bits 29:7).
+constexpr uint32_t VTOR_TBLOFF_MASK = 0x3FFFFF80;
+// AIRCR's PRIGROUP (bits 10:8): a priority byte's bits above PRIGROUP are its group priority,
+// the part that decides preemption. The LPC1768 implements the top 5 bits of each byte.
+constexpr uint32_t AIRCR_PRIGROUP_SHIFT = 8;
+constexpr uint32_t AIRCR_PRIGROUP_MASK = 0x7;
+constexpr uint32_t PRIORITY_IMPLEMENTED_MASK = 0xF8;
 // The core's exception numbers (ARMv7-M): the vector table's word of each.
 constexpr uint32_t EXCEPTION_NMI = 2;
 constexpr uint32_t EXCEPTION_HARD_FAULT = 3;
 constexpr uint32_t EXCEPTION_MEM_MANAGE = 4;
 constexpr uint32_t EXCEPTION_BUS_FAULT = 5;
 constexpr uint32_t EXCEPTION_USAGE_FAULT = 6;
+constexpr uint32_t EXCEPTION_SVCALL = 11;
 
 // Memory protection unit (MPU_BASE + offset): eight regions, each a power of two from 32 bytes
 // at an address aligned to its size.

@@ -332,6 +332,26 @@ bool Board::exception_handler_enabled(uint32_t exception) const {
     return model_->core.handler_enabled(exception);
 }
 
+int Board::exception_priority(uint32_t exception) const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.exception_priority(exception);
+}
+
+uint32_t Board::vector_table() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.vector_table();
+}
+
+uint32_t Board::configuration_control() const {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    return model_->core.configuration_control();
+}
+
+void Board::record_fault(uint32_t cfsr, uint32_t hfsr, uint32_t address) {
+    std::lock_guard<std::mutex> lock(model_->mutex);
+    model_->core.record_fault(cfsr, hfsr, address);
+}
+
 void Board::set_exception_raiser(std::function<void(uint32_t exception)> raiser) {
     std::lock_guard<std::mutex> lock(model_->mutex);
     model_->exception_raiser = std::move(raiser);

@@ -136,6 +136,14 @@ public:
     // Whether an exception (lpc1768::EXCEPTION_*) reaches its own handler or escalates to
     // HardFault, as SHCSR has it now.
     bool exception_handler_enabled(uint32_t exception) const;
+    // What the CPU reads of the system control block as it takes an exception (kestrevane-emu):
+    // the exception's group priority (lower is more urgent; NMI -2, HardFault -1), the vector
+    // table's address (VTOR), CCR; and the fault status it records (CFSR and HFSR bits, the
+    // address into MMFAR or BFAR where CFSR marks it valid).
+    int exception_priority(uint32_t exception) const;
+    uint32_t vector_table() const;
+    uint32_t configuration_control() const;
+    void record_fault(uint32_t cfsr, uint32_t hfsr, uint32_t address);
     // Raises a CPU exception for the probe's `fault hard|bus|usage|nmi` (kestrevane-emu);
     // unset: "error: no CPU to fault". Called from the probe's thread.
     void set_exception_raiser(std::function<void(uint32_t exception)> raiser);

@@ -23,7 +23,8 @@ Core::Core(bool debugger_attached)
         plain_.add_range(kNvic + first, kNvic + first + kWord * (NVIC_BIT_REGISTER_COUNT - 1), kWord, 0);
     }
     plain_.add_range(kNvic + NVIC_IPR0, kNvic + NVIC_IPR0 + kWord * (NVIC_IPR_REGISTER_COUNT - 1), kWord, 0);
-    plain_.add_range(kScb + SCB_ICSR, kScb + SCB_HFSR, kWord, 0);
+    plain_.add_range(kScb + SCB_ICSR, kScb + SCB_AFSR, kWord, 0);
+    plain_.add_range(kScb + SCB_CCR, kScb + SCB_CCR, kWord, CCR_RESET);
 }
 
 bool Core::read(uint32_t offset, uint32_t& value) {
@@ -42,7 +43,42 @@ bool Core::read(uint32_t offset, uint32_t& value) {
 bool Core::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     if (offset >= kMpu && offset <= kMpu + MPU_RASR) return lanes == 0xFFFFFFFFu && mpu_write(offset - kMpu, value);
     if (offset == kDhcsr || offset == kScb + SCB_CPUID) return true;  // a debugger's, read-only
+    if (offset == kScb + SCB_CFSR || offset == kScb + SCB_HFSR || offset == kScb + SCB_DFSR) {
+        return plain_.write(offset, plain_.get(offset) & ~(value & lanes), 0xFFFFFFFFu);  // a 1 clears
+    }
     return plain_.write(offset, value, lanes);
+}
+
+void Core::record_fault(uint32_t cfsr, uint32_t hfsr, uint32_t address) {
+    plain_.write(kScb + SCB_CFSR, plain_.get(kScb + SCB_CFSR) | cfsr, 0xFFFFFFFFu);
+    plain_.write(kScb + SCB_HFSR, plain_.get(kScb + SCB_HFSR) | hfsr, 0xFFFFFFFFu);
+    if (cfsr & CFSR_MMARVALID) plain_.write(kScb + SCB_MMFAR, address, 0xFFFFFFFFu);
+    if (cfsr & CFSR_BFARVALID) plain_.write(kScb + SCB_BFAR, address, 0xFFFFFFFFu);
+}
+
+int Core::exception_priority(uint32_t exception) const {
+    const auto byte_of = [this](uint32_t shpr, unsigned byte) { return (plain_.get(kScb + shpr) >> (8 * byte)) & 0xFF; };
+    uint32_t priority = 0;
+    switch (exception) {
+    case EXCEPTION_NMI: return -2;
+    case EXCEPTION_HARD_FAULT: return -1;
+    case EXCEPTION_MEM_MANAGE: priority = byte_of(SCB_SHPR1, 0); break;
+    case EXCEPTION_BUS_FAULT: priority = byte_of(SCB_SHPR1, 1); break;
+    case EXCEPTION_USAGE_FAULT: priority = byte_of(SCB_SHPR1, 2); break;
+    case EXCEPTION_SVCALL: priority = byte_of(SCB_SHPR2, 3); break;
+    default: break;
+    }
+    const uint32_t prigroup = (plain_.get(kScb + SCB_AIRCR) >> AIRCR_PRIGROUP_SHIFT) & AIRCR_PRIGROUP_MASK;
+    const uint32_t group_mask = (0xFFu << (prigroup + 1)) & 0xFF;
+    return static_cast<int>(priority & PRIORITY_IMPLEMENTED_MASK & group_mask);
+}
+
+uint32_t Core::vector_table() const {
+    return plain_.get(kScb + SCB_VTOR) & VTOR_TBLOFF_MASK;
+}
+
+uint32_t Core::configuration_control() const {
+    return plain_.get(kScb + SCB_CCR);
 }
 
 bool Core::mpu_read(uint32_t offset, uint32_t& value) const {

@@ -2,9 +2,10 @@
 #define KESTREVANE_SIM_CORE_H
 
 // The Cortex-M3's system control space as far as start-up code reaches it: SysTick, the
-// NVIC, the system control block (held, no effect: nothing here raises exceptions), the MPU
-// (held; kestrevane-emu asks which addresses it forbids) and the debug halting status, whose
-// C_DEBUGEN says whether a debugger is attached.
+// NVIC, the system control block (held; kestrevane-emu's CPU reads its priorities and vector
+// table as it takes an exception and records its faults here), the MPU (held; kestrevane-emu
+// asks which addresses it forbids) and the debug halting status, whose C_DEBUGEN says whether
+// a debugger is attached.
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,14 @@ public:
     // Whether the exception (lpc1768::EXCEPTION_*) reaches its own handler: MemManage, BusFault
     // and UsageFault only while SHCSR enables them, else they escalate to HardFault.
     bool handler_enabled(uint32_t exception) const;
+    // The fault status the core records as it takes a fault: CFSR and HFSR bits, and `address`
+    // into MMFAR or BFAR where CFSR says it is valid.
+    void record_fault(uint32_t cfsr, uint32_t hfsr, uint32_t address);
+    // The exception's group priority, the part that decides preemption, as SHPR and AIRCR's
+    // PRIGROUP set it (lower is more urgent; NMI -2, HardFault -1).
+    int exception_priority(uint32_t exception) const;
+    uint32_t vector_table() const;           // VTOR's table address
+    uint32_t configuration_control() const;  // CCR
 
 private:
     bool mpu_read(uint32_t offset, uint32_t& value) const;

@@ -7,14 +7,17 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "chip/lpc1768.h"
 #include "tools/emu/DebugHold.h"
+#include "tools/emu/Exceptions.h"
 #include "tools/emu/Memory.h"
 #include "tools/emu/MemoryMarks.h"
 #include "tools/emu/WaitMeter.h"
+#include "tools/emu/faulting_instruction.h"
 #include "tools/emu/thumb_code.h"
 #include "tools/image/elf_file.h"
 #include "tools/image/firmware_file.h"
@@ -45,14 +48,18 @@ constexpr uint32_t kBreakpointInterrupt = 7;
 constexpr uint16_t kSemihostingBkpt = 0xBE00 | SEMIHOSTING_BKPT_IMMEDIATE;
 // The emulation never stops at an address of its own: a Thumb PC is always even.
 constexpr uint64_t kNoStopAddress = 0xFFFFFFFF;
-// EXC_RETURN: back to handler mode, to thread mode on the main stack, on the process stack.
-constexpr uint32_t kExcReturnToHandler = 0xFFFFFFF1;
-constexpr uint32_t kExcReturnToMainStack = 0xFFFFFFF9;
-constexpr uint32_t kExcReturnToProcessStack = 0xFFFFFFFD;
-constexpr uint32_t kControlSpsel = 1u << 1;
-constexpr uint32_t kIpsrMask = 0x1FF;
-// The frame's xPSR bit 9: the stack pointer was moved down 4 bytes to align the frame to 8.
-constexpr uint32_t kFrameRealigned = 1u << 9;
+// What the CPU does with a PC of 0xF0000000 and above in handler mode: an exception return.
+constexpr uint32_t kExcReturnPrefix = 0xF0000000;
+constexpr uint32_t kThumbBit = 1u << 24;  // xPSR's T
+// Unicorn's interrupt numbers for what the core takes as faults (QEMU's for the M profile).
+constexpr uint32_t kUndefinedInterrupt = 1;
+constexpr uint32_t kSupervisorCallInterrupt = 2;
+constexpr uint32_t kPrefetchAbortInterrupt = 3;  // an instruction from an execute-never region
+constexpr uint32_t kExceptionExitInterrupt = 8;
+constexpr uint32_t kNoCoprocessorInterrupt = 17;
+constexpr uint32_t kInvalidStateInterrupt = 18;
+constexpr uint32_t kUnalignedInterrupt = 22;
+constexpr uint32_t kDivideByZeroInterrupt = 23;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
 std::string hex(uint64_t value) {
     char text[16];
@@ -109,10 +116,18 @@ struct Emulator::Cpu {
     Emulator::BlockObserver block_observer;
     Emulator::AccessObserver access_observer;
 
+    std::optional<Exceptions> exceptions;
+
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
-    // An access the MPU forbids (a stack that reached its guard): the fault taken next.
-    bool mpu_fault_pending = false;
+    // A fault the core takes next, and for a data access that failed (when Unicorn leaves the
+    // PC at its block's start) the access, to find its instruction by.
+    std::optional<Exceptions::Fault> pending_fault;
+    bool fault_in_block = false;
+    uint32_t failed_access = 0;
+    bool failed_write = false;
+    // The PC loaded with an EXC_RETURN value in handler mode.
+    std::optional<uint32_t> pending_return;
     // An exception the probe raised (its number), taken at the end of the slice; 0: none.
     std::atomic<uint32_t> raised_exception{0};
     std::string fault;
@@ -160,10 +175,40 @@ struct Emulator::Cpu {
         uint8_t code[2] = {};
         const uint32_t at = pc();
         memory.read(at, code, sizeof code);
-        if (number == kBreakpointInterrupt && image::load_le16(code) == kSemihostingBkpt) {
-            semihost_pending = true;
-        } else {
+        const auto usage_fault = [&](uint32_t cfsr, const char* what) {
+            pending_fault = Exceptions::Fault{EXCEPTION_USAGE_FAULT, cfsr, 0, 0, at, what};
+        };
+        switch (number) {
+        case kBreakpointInterrupt:
+            if (image::load_le16(code) == kSemihostingBkpt) {
+                semihost_pending = true;
+            } else if (!(board.read(DHCSR_ADDR, 4) & DHCSR_C_DEBUGEN)) {
+                // No debugger to halt for: the debug event escalates to HardFault.
+                pending_fault = Exceptions::Fault{EXCEPTION_HARD_FAULT, 0, HFSR_DEBUGEVT, 0, at, "a breakpoint"};
+            } else {
+                fault = "breakpoint (interrupt 7), pc " + hex(at);
+            }
+            break;
+        case kSupervisorCallInterrupt:  // the PC is past the SVC already
+            pending_fault = Exceptions::Fault{EXCEPTION_SVCALL, 0, 0, 0, at, "an SVC"};
+            break;
+        case kPrefetchAbortInterrupt:
+        case kExceptionExitInterrupt:
+            if (at >= kExcReturnPrefix && exceptions->handler_mode()) {
+                pending_return = at | ((reg(UC_ARM_REG_XPSR) & kThumbBit) ? 1 : 0);
+            } else {
+                pending_fault = Exceptions::Fault{EXCEPTION_MEM_MANAGE, CFSR_IACCVIOL, 0, 0, at,
+                                                  "an instruction from an execute-never region"};
+            }
+            break;
+        case kUndefinedInterrupt: usage_fault(CFSR_UNDEFINSTR, "an undefined instruction"); break;
+        case kNoCoprocessorInterrupt: usage_fault(CFSR_NOCP, "a coprocessor instruction"); break;
+        case kInvalidStateInterrupt: usage_fault(CFSR_INVSTATE, "an instruction in ARM state"); break;
+        case kUnalignedInterrupt: usage_fault(CFSR_UNALIGNED, "an unaligned access"); break;
+        case kDivideByZeroInterrupt: usage_fault(CFSR_DIVBYZERO, "a division by zero"); break;
+        default:
             fault = std::string(interrupt_name(number)) + " (interrupt " + std::to_string(number) + "), pc " + hex(at);
+            break;
         }
         uc_emu_stop(uc);
     }
@@ -186,8 +231,12 @@ struct Emulator::Cpu {
         }
         board.write(address, value, size);
         if (address >= MPU_BASE && address <= MPU_BASE + MPU_RASR) {
-            const bool remapped = memory.forbid(board.no_access_ranges(), [this] {
-                mpu_fault_pending = true;
+            const bool remapped = memory.forbid(board.no_access_ranges(), [this](uint32_t address) {
+                // The first access counts: Unicorn runs the rest of the block before it stops.
+                if (!pending_fault) {
+                    pending_fault = Exceptions::Fault{EXCEPTION_MEM_MANAGE, CFSR_DACCVIOL | CFSR_MMARVALID, 0, address,
+                                                      pc(), "an access the MPU forbids"};
+                }
                 uc_emu_stop(uc);
             });
             if (!remapped) {
@@ -196,49 +245,6 @@ struct Emulator::Cpu {
             }
         }
         stop_if_halted();
-    }
-
-    bool forbidden(uint32_t begin, uint32_t end) const {
-        for (const auto& [first, last] : board.no_access_ranges()) {
-            if (begin < last && first < end) return true;
-        }
-        return false;
-    }
-
-    // Exception entry as the core takes it (ARMv7-M B1.5.6, from memory: UNVERIFIED against
-    // the manual's text): a fault whose handler SHCSR leaves disabled escalates to HardFault;
-    // the eight-word frame (r0-r3, r12, lr, pc, xPSR) goes on the active stack, aligned to 8
-    // bytes; a frame that would touch what the MPU forbids is a stacking fault and is not
-    // written (a push into the stack's guard ends here); the handler runs in handler mode on
-    // the main stack, from the image's vector table, with EXC_RETURN in lr.
-    void take_exception(uint32_t exception) {
-        if (!board.exception_handler_enabled(exception)) exception = EXCEPTION_HARD_FAULT;
-        const uint32_t xpsr = reg(UC_ARM_REG_XPSR);
-        const bool handler_mode = (xpsr & kIpsrMask) != 0;
-        const bool process_stack = !handler_mode && (reg(UC_ARM_REG_CONTROL) & kControlSpsel);
-        const uint32_t sp = reg(UC_ARM_REG_SP);
-        const uint32_t frame = (sp - 32) & ~7u;
-        const uint32_t words[8] = {reg(UC_ARM_REG_R0), reg(UC_ARM_REG_R1),  reg(UC_ARM_REG_R2), reg(UC_ARM_REG_R3),
-                                   reg(UC_ARM_REG_R12), reg(UC_ARM_REG_LR), pc(),
-                                   xpsr | ((sp - 32) % 8 != 0 ? kFrameRealigned : 0)};
-        if (!forbidden(frame, frame + sizeof words)) {
-            uint8_t bytes[sizeof words];
-            for (std::size_t i = 0; i < 8; ++i) image::store_le32(bytes + 4 * i, words[i]);
-            memory.write(frame, bytes, sizeof bytes);
-        }
-        uc_reg_write(uc, process_stack ? UC_ARM_REG_PSP : UC_ARM_REG_MSP, &frame);
-        const uint32_t main_stack = reg(UC_ARM_REG_MSP);
-        const uint32_t control = reg(UC_ARM_REG_CONTROL) & ~kControlSpsel;
-        uc_reg_write(uc, UC_ARM_REG_CONTROL, &control);
-        uc_reg_write(uc, UC_ARM_REG_SP, &main_stack);
-        const uint32_t exc_return =
-            handler_mode ? kExcReturnToHandler : process_stack ? kExcReturnToProcessStack : kExcReturnToMainStack;
-        uc_reg_write(uc, UC_ARM_REG_LR, &exc_return);
-        uc_reg_write(uc, UC_ARM_REG_IPSR, &exception);
-        uint8_t vector[4] = {};
-        memory.read(4 * exception, vector, sizeof vector);
-        const uint32_t handler = image::load_le32(vector) & ~1u;  // the slice starts in Thumb state
-        uc_reg_write(uc, UC_ARM_REG_PC, &handler);
     }
 
     // Also for an exception the probe raised: its stop may have come between two slices.
@@ -259,20 +265,35 @@ struct Emulator::Cpu {
         if (board.halted()) {
             return false;
         }
+        if (!pending_fault && fault.empty() && error == UC_ERR_INSN_INVALID) {
+            // Unicorn stops at an instruction it cannot run; with the Thumb bit clear (a branch
+            // to an even address) that is any instruction.
+            const bool arm_state = !(reg(UC_ARM_REG_XPSR) & kThumbBit);
+            pending_fault = Exceptions::Fault{EXCEPTION_USAGE_FAULT, arm_state ? CFSR_INVSTATE : CFSR_UNDEFINSTR, 0, 0,
+                                              at, arm_state ? "an instruction in ARM state" : "an undefined instruction"};
+        }
+        if (pending_fault) {
+            Exceptions::Fault taken = *pending_fault;
+            pending_fault.reset();
+            if (fault_in_block) {
+                fault_in_block = false;
+                taken.return_address = faulting_instruction(uc, at, failed_access, failed_write);
+            }
+            return settle(exceptions->take(taken));
+        }
+        if (pending_return) {
+            const uint32_t exc_return = *pending_return;
+            pending_return.reset();
+            return settle(exceptions->exception_return(exc_return));
+        }
         if (error != UC_ERR_OK || !fault.empty()) {
             const std::string report = "CPU fault: " + error_report(error, at);
             stop_for_debugger({StopReason::kSignal, kSignalSegv});
             board.halt(kCpuFaultStatus, report);
             return false;
         }
-        if (mpu_fault_pending) {
-            mpu_fault_pending = false;
-            take_exception(EXCEPTION_MEM_MANAGE);
-            return true;
-        }
         if (const uint32_t raised = raised_exception.exchange(0)) {
-            take_exception(raised);
-            return true;
+            return settle(exceptions->take({raised, 0, 0, 0, at, "an exception the probe raised"}));
         }
         if (semihost_pending) {
             semihost_pending = false;
@@ -294,6 +315,14 @@ struct Emulator::Cpu {
         return !board.halted();
     }
 
+    // Whether the CPU runs on after taking an exception: not after a lockup (`report`).
+    bool settle(const std::string& lockup_report) {
+        if (lockup_report.empty()) return true;
+        stop_for_debugger({StopReason::kSignal, kSignalSegv});
+        board.halt(kCpuFaultStatus, "CPU fault: " + lockup_report);
+        return false;
+    }
+
     // The core halted in Debug state runs nothing more; the engine ends from outside.
     void wait_in_debug_state() {
         while (!board.halted()) std::this_thread::sleep_for(kHaltPollInterval);
@@ -312,10 +341,34 @@ struct Emulator::Cpu {
         static_cast<Cpu*>(user)->take_interrupt(number);
     }
 
+    // A load where nothing answers is a precise bus error; a store goes through the write
+    // buffer first, so its bus error is imprecise, without an address (the Cortex-M3's, from
+    // memory: UNVERIFIED). Either is found at the instruction that made it. A write to flash and
+    // code outside flash remain the engine's reports: what the chip does there is not modelled.
     static bool on_bad_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
         Cpu& cpu = *static_cast<Cpu*>(user);
-        cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
-        cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT;
+        const uint32_t at = static_cast<uint32_t>(address);
+        switch (type) {
+        case UC_MEM_READ_UNMAPPED:
+        case UC_MEM_WRITE_UNMAPPED: {
+            const bool write = type == UC_MEM_WRITE_UNMAPPED;
+            const uint32_t cfsr = write ? CFSR_IMPRECISERR : CFSR_PRECISERR | CFSR_BFARVALID;
+            cpu.pending_fault = Exceptions::Fault{EXCEPTION_BUS_FAULT, cfsr, 0, at, 0,
+                                                  std::string(access_name(type)) + " " + hex(at)};
+            cpu.fault_in_block = true;
+            cpu.failed_access = at;
+            cpu.failed_write = write;
+            break;
+        }
+        case UC_MEM_FETCH_UNMAPPED:
+            cpu.pending_fault = Exceptions::Fault{EXCEPTION_BUS_FAULT, CFSR_IBUSERR, 0, 0, at,
+                                                  std::string(access_name(type)) + " " + hex(at)};
+            break;
+        default:
+            cpu.fault = std::string(access_name(type)) + " " + hex(address) + " (" + std::to_string(size) + " bytes)";
+            cpu.fault_pc_is_block_start = type != UC_MEM_FETCH_PROT;
+            break;
+        }
         return false;
     }
 
@@ -352,6 +405,7 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
     // by itself.
     require(uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &cpu.uc), "uc_open");
     require(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_CORTEX_M3), "Cortex-M3 model");
+    cpu.exceptions.emplace(cpu.uc, cpu.memory, cpu.board);
     if (!cpu.memory.map(cpu.uc)) {
         require(UC_ERR_MAP, "flash and RAM");
     }

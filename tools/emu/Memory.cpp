@@ -122,7 +122,7 @@ bool Memory::write(uint32_t address, const uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-bool Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access) {
+bool Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void(uint32_t address)> on_access) {
     forbidden_ = std::move(ranges);
     on_forbidden_ = std::move(on_access);
     return remap();
@@ -131,7 +131,7 @@ bool Memory::forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::func
 bool Memory::forbidden(uint32_t address) {
     for (const auto& [begin, end] : forbidden_) {
         if (address >= begin && address < end) {
-            on_forbidden_();
+            on_forbidden_(address);
             return true;
         }
     }

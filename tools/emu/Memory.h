@@ -41,10 +41,10 @@ public:
     bool set_stack(uint32_t begin, uint32_t end);
 
     // RAM ranges [first, second) the CPU may not touch (what the MPU forbids); an access there
-    // reads 0, writes nothing and calls `on_access`. Unicorn knows no MPU: the pages holding
-    // these are served through the callbacks, which check them. False when Unicorn refuses the
-    // new mapping.
-    bool forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void()> on_access);
+    // reads 0, writes nothing and calls `on_access` with its address. Unicorn knows no MPU: the
+    // pages holding these are served through the callbacks, which check them. False when
+    // Unicorn refuses the new mapping.
+    bool forbid(std::vector<std::pair<uint32_t, uint32_t>> ranges, std::function<void(uint32_t address)> on_access);
 
 private:
     struct Bank {
@@ -75,7 +75,7 @@ private:
     uint32_t stack_begin_ = 0;
     uint32_t stack_end_ = 0xFFFFFFFF;
     std::vector<std::pair<uint32_t, uint32_t>> forbidden_;
-    std::function<void()> on_forbidden_;
+    std::function<void(uint32_t address)> on_forbidden_;
 };
 
 }  // namespace emu

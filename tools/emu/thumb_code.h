@@ -9,6 +9,8 @@
 
 namespace emu {
 
+// The size in bytes (2 or 4) of the instruction whose first halfword is `halfword`.
+unsigned thumb_instruction_size(uint16_t halfword);
 // The instructions in the first `size` bytes of `code` (little-endian halfwords).
 uint32_t thumb_instruction_count(const uint8_t* code, std::size_t size);
 

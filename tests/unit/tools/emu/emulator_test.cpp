@@ -340,20 +340,24 @@ TEST_F(EmulatorTest, ThousandsOfBreakpointsAndASingleStepKeepTheMemoryOfFew) {
     cpu.join();
 }
 
+// These images have no handlers (vector words of 0): a fault the core takes enters HardFault
+// at address 0 without the Thumb bit, faults there again and locks the core up. A write to
+// the flash, code outside the flash and a breakpoint with a debug host attached stay the
+// engine's reports.
 TEST_F(EmulatorTest, FaultsHaltTheBoardWithAReport) {
     const struct {
         const char* name;
         std::vector<uint16_t> code;
         std::vector<std::string> report_parts;
     } cases[] = {
-        {"read outside every region", {0x4800, 0x6800, 0x0000, 0x6000}, {"read of unmapped address 0x60000000", "block from pc 0x00000020"}},
+        {"read outside every region", {0x4800, 0x6800, 0x0000, 0x6000}, {"lockup", "in HardFault"}},
         {"write to flash", {0x2000, 0x6000}, {"write to read-only address 0x00000000", "block from pc 0x00000020"}},
-        {"jump outside every region", {0x4800, 0x4700, 0x0001, 0x3000}, {"fetch from unmapped address 0x30000000", ", pc 0x30000000"}},
+        {"jump outside every region", {0x4800, 0x4700, 0x0001, 0x3000}, {"lockup", "in HardFault"}},
         {"jump into RAM: code runs from flash only", {0x4800, 0x4700, 0x0001, 0x1000}, {"fetch from non-executable address 0x10000000"}},
-        {"undefined instruction", {0xDE00}, {"pc 0x00000020"}},
+        {"undefined instruction", {0xDE00}, {"lockup"}},
         // The core is a Cortex-M3: ARMv7-M without the DSP and floating-point extensions.
-        {"qadd r0, r1, r2: a DSP instruction", {0xFA82, 0xF081}, {"pc 0x00000020"}},
-        {"vmov s0, r0: a floating-point instruction", {0xEE00, 0x0A10}, {"pc 0x00000020"}},
+        {"qadd r0, r1, r2: a DSP instruction", {0xFA82, 0xF081}, {"lockup"}},
+        {"vmov s0, r0: a floating-point instruction", {0xEE00, 0x0A10}, {"lockup"}},
         {"breakpoint other than semihosting", {0xBE01}, {"breakpoint", "pc 0x00000020"}},
     };
     for (const auto& c : cases) {
