@@ -2,7 +2,8 @@
 #define KESTREVANE_SIM_PWM_H
 
 // PWM1: one counter restarting at MR0, six single-edge outputs high while the count is below
-// their match value. Match values written by the firmware take effect once latched by LER.
+// their match value. In PWM mode a match value written goes to a shadow register and takes
+// effect at the next MR0 match once its LER bit is set; without the bit, never.
 
 #include <array>
 #include <cstdint>
@@ -21,8 +22,16 @@ public:
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
-    // Match values in effect (n = 0: the period) in counter ticks.
-    uint32_t match(unsigned n) const { return active_[n]; }
+    // Match values in effect now (n = 0: the period) in counter ticks.
+    uint32_t match(unsigned n) const {
+        settle();
+        return active_[n];
+    }
+    // The values in effect once the next MR0 match has taken what LER latches.
+    uint32_t next_match(unsigned n) const {
+        settle();
+        return (latched_ & lpc1768::ler_bit(n)) ? written_[n] : active_[n];
+    }
     // The output level of channel 1..6 now.
     bool output(unsigned channel) const;
     // The counter runs in PWM mode: the outputs follow the match values.
@@ -35,12 +44,23 @@ private:
     static constexpr unsigned kMatchCount = lpc1768::PWM_CHANNEL_COUNT + 1;
     int match_index(uint32_t offset) const;
     uint32_t pclk_hz() const;
+    bool counter_running() const;
+    bool pwm_mode() const;
+    // Ticks counted since the counter last started.
+    uint64_t ticks() const;
+    // What LER latched moves into effect if an MR0 match has come since; the model has no
+    // counter running between accesses, so each access catches up first.
+    void settle() const;
 
     const Clock& clock_;
     const SystemControl& system_;
     Storage plain_;
-    std::array<uint32_t, kMatchCount> written_{}, active_{};
-    uint64_t started_us_ = 0;  // when the counter last started from 0
+    std::array<uint32_t, kMatchCount> written_{};
+    mutable std::array<uint32_t, kMatchCount> active_{};
+    mutable uint32_t latched_ = 0;       // LER bits whose values wait for an MR0 match
+    uint64_t latched_at_ = 0;            // in ticks since the start, when the first of them was set
+    mutable uint64_t periods_from_ = 0;  // in ticks since the start, where the periods in effect began
+    uint64_t started_us_ = 0;            // when the counter last started from 0
 };
 
 }  // namespace sim

@@ -40,28 +40,23 @@ void PwmWave::run_until(uint64_t until_ns, const Edge& edge) {
             set(at, first, false, edge);
         }
         if (period_end > until_ns) return;
-        if (next_waits_) {
-            active_ = next_;
-            next_waits_ = false;
-        }
+        active_.match = active_.latched;  // the MR0 match takes what LER latched
         start_period(period_end, edge);
     }
 }
 
 void PwmWave::update(uint64_t at_ns, const Setting& now, const Edge& edge) {
-    const Setting& wanted = next_waits_ ? next_ : active_;
-    if (now == wanted) return;
+    if (now == last_) return;
+    last_ = now;
     const bool was_running = running();
     const bool only_matches = active_.counting == now.counting && active_.tick_hz == now.tick_hz &&
                               active_.enabled == now.enabled;
     if (was_running && only_matches) {
-        // LER's values wait for the counter's next restart.
-        next_ = now;
-        next_waits_ = true;
+        // Within a period the values in effect stay; what LER latched waits for its end.
+        active_.latched = now.latched;
         return;
     }
     active_ = now;
-    next_waits_ = false;
     if (!running()) {
         for (unsigned channel = 1; channel <= kChannels; ++channel) set(at_ns, channel, false, edge);
         return;

@@ -2,9 +2,9 @@
 #define KESTREVANE_SIM_PWMWAVE_H
 
 // PWM1's six outputs on the wire's time, period by period: in single-edge mode a channel goes
-// high at the period's start (the MR0 match) and low at its own match. New match values take
-// effect at the next period's start, as LER makes the chip take them; a unit that starts
-// counting starts a period.
+// high at the period's start (the MR0 match) and low at its own match. Values that LER has
+// latched take effect at the next period's start, as the unit takes them at its MR0 match; a
+// unit that starts counting starts a period with the values in effect.
 
 #include <array>
 #include <cstdint>
@@ -20,11 +20,12 @@ public:
     struct Setting {
         bool counting = false;
         double tick_hz = 0;
-        std::array<uint32_t, kChannels + 1> match{};  // [0]: the period in ticks
-        std::array<bool, kChannels + 1> enabled{};    // per channel 1..6
+        std::array<uint32_t, kChannels + 1> match{};    // in effect; [0]: the period in ticks
+        std::array<uint32_t, kChannels + 1> latched{};  // in effect after the next MR0 match
+        std::array<bool, kChannels + 1> enabled{};      // per channel 1..6
         bool operator==(const Setting& other) const {
             return counting == other.counting && tick_hz == other.tick_hz && match == other.match &&
-                   enabled == other.enabled;
+                   latched == other.latched && enabled == other.enabled;
         }
     };
     // An edge of channel 1..6.
@@ -43,8 +44,7 @@ private:
     void start_period(uint64_t at_ns, const Edge& edge);
     void set(uint64_t at_ns, unsigned channel, bool high, const Edge& edge);
 
-    Setting active_, next_;
-    bool next_waits_ = false;
+    Setting active_, last_;
     uint64_t period_start_ns_ = 0;
     std::array<bool, kChannels + 1> fallen_{};  // the channel's match has passed in this period
     std::array<bool, kChannels + 1> level_{};

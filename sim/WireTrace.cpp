@@ -243,6 +243,7 @@ void WireTrace::follow_pwm() {
     now.tick_hz = board_.pwm.tick_hz();
     for (unsigned n = 0; n <= PwmWave::kChannels; ++n) {
         now.match[n] = board_.pwm.match(n);
+        now.latched[n] = board_.pwm.next_match(n);
         now.enabled[n] = n > 0 && board_.pwm.channel_enabled(n);
     }
     pwm_.update(now_ns(), now, [this](uint64_t at_ns, unsigned channel, bool high) { pwm_edge(at_ns, channel, high); });

@@ -44,6 +44,7 @@ def test_floats_reach_the_board_as_given(board, duty, read_back):
 def test_floats_in_exponent_form_reach_the_board(board, seconds, ticks):
     pwm = board.PwmOut("p21")  # counter ticks at 24 MHz
     pwm.pulsewidth(seconds)
+    board.probe.time_advance(20000)  # the pulse takes effect as the period under way ends
     assert board.probe.pwm()[6] == ticks
 
 

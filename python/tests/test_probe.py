@@ -36,6 +36,8 @@ def test_dac_and_pwm_registers(board):
     board.AnalogOut("p18").write_u16(0x8000)
     assert board.probe.dac() == 512
     board.PwmOut("p21").pulsewidth_ms(1)
+    assert board.probe.pwm()[6] == 0  # the period under way keeps its pulse
+    board.probe.time_advance(20000)
     assert board.probe.pwm() == (480000, 0, 0, 0, 0, 0, 24000)
 
 
@@ -107,6 +109,7 @@ def test_out_of_range_requests_are_probe_errors(board, helper):
 ])
 def test_a_pwm_channel_in_microseconds_and_a_fraction(board, pin, setup, channel):
     setup(board.PwmOut(pin))
+    board.probe.time_advance(40000)  # to the end of the period under way, which takes the pulse
     assert board.probe.pwm_channel(pin) == channel
 
 

@@ -39,5 +39,22 @@ TEST_F(EngineTest, CommandsDriveEveryBlockWithinTheChipsRules) {
     EXPECT_TRUE(board.wait_for_state("waiting uart 0")) << "the board goes on reading commands";
 }
 
+// PWM1 takes a new pulse at the end of the period under way, as its latch makes the chip take
+// it: with a period of a second the probe sees the old values until the second has passed.
+TEST_F(EngineTest, APwmPulseWrittenTakesEffectAtTheNextPeriod) {
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"/PwmOut/new p21 pw", "pw"}, {"/pw/period 1", ""}, {"/pw/write 0.25", ""}, {"/pw/read", "0.25"}};
+    for (const auto& [line, answer] : lines) {
+        board.send(line);
+        EXPECT_EQ(board.answer(), answer) << "after " << line;
+    }
+    // p21 is PWM1.6; 24 MHz counter ticks.
+    EXPECT_EQ(board.probe("pwm"), "24000000 0 0 0 0 0 0") << "the period under way keeps its pulse";
+    EXPECT_EQ(board.probe("level p21"), "0");
+    ASSERT_EQ(board.probe("time advance 1000000"), "ok");
+    EXPECT_EQ(board.probe("pwm"), "24000000 0 0 0 0 0 6000000");
+    EXPECT_EQ(board.probe("level p21"), "1") << "early in the next period";
+}
+
 }  // namespace
 }  // namespace kestrevane::testing

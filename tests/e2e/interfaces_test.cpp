@@ -111,7 +111,10 @@ TEST_F(EngineTest, BusInOutShowsItsLatchOnceAnotherObjectMakesThePinAnOutput) {
 
 class PwmBoardTest : public EngineTest {
 protected:
+    // In effect once the period under way (20 ms at most here) has ended: latched values take
+    // effect at its end.
     std::vector<long> match() {
+        board.probe("time advance 40000");
         std::istringstream answer(board.probe("pwm"));
         std::vector<long> registers(7);
         for (long& value : registers) answer >> value;

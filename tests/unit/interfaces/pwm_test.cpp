@@ -17,7 +17,10 @@ protected:
         long period = -1;
         long channel[7] = {};
     };
+    // In effect once the period under way (20 ms at most here) has ended: latched values take
+    // effect at its end.
     Match match() {
+        probe("time advance 40000");
         std::istringstream answer(probe("pwm"));
         Match m;
         answer >> m.period;

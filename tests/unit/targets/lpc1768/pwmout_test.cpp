@@ -9,8 +9,12 @@ namespace {
 
 class PwmTest : public HardwareLayerTest {
 protected:
-    // Ticks of "pwm": [0] the shared period, [n] channel n's pulse.
-    std::vector<unsigned long> pwm() { return probe_numbers("pwm"); }
+    // Ticks of "pwm": [0] the shared period, [n] channel n's pulse, once the period under way
+    // (20 ms at most here) has ended: latched values take effect at its end.
+    std::vector<unsigned long> pwm() {
+        probe("time advance 40000");
+        return probe_numbers("pwm");
+    }
 };
 
 struct PwmCase {
