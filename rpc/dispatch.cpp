@@ -10,6 +10,10 @@ namespace {
 
 bool is_empty(const char* text) { return text == nullptr || *text == '\0'; }
 
+// strcmp's answer of 0, with the first characters compared here: most of the classes differ
+// there, and a call of strcmp costs more than the whole test.
+bool same_word(const char* a, const char* b) { return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0); }
+
 void list_everything(const rpc_class* classes, char* result) {
     Listing listing(result);
     for (Base* object = Base::newest(); object != nullptr && !listing.full(); object = object->older()) {
@@ -22,7 +26,7 @@ void list_everything(const rpc_class* classes, char* result) {
 
 const rpc_class* find_class(const rpc_class* classes, const char* name) {
     for (const rpc_class* c = classes; c != nullptr; c = c->next) {
-        if (std::strcmp(c->name, name) == 0) {
+        if (same_word(c->name, name)) {
             return c;
         }
     }

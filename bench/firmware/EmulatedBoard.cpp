@@ -28,14 +28,13 @@ bool console_ready(sim::Board& board) { return kestrevane::at_console_rate(board
 
 }  // namespace
 
-EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
-                             emu::Emulator::BlockObserver profile)
+EmulatedBoard::EmulatedBoard(const std::vector<uint8_t>& image, std::string& error, Profile profile)
     : board_(kFarEndWaits), emulator_(board_) {
     emulator_.count_instructions();
     if (profile) {
         emulator_.observe_blocks([this, profile](uint32_t address, uint32_t instructions) {
             if (counting_.load(std::memory_order_relaxed)) {
-                profile(address, instructions);
+                profile(address, instructions, !answer_started_);
             }
         });
     }

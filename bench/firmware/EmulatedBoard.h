@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,10 +29,12 @@ struct Exchange {
 
 class EmulatedBoard {
 public:
+    // Sees each block run within an exchange's count, and whether it ran between reading the
+    // line feed and writing the answer's first byte (the latency).
+    using Profile = std::function<void(uint32_t address, uint32_t instructions, bool in_latency)>;
+
     // Runs `image` until the console is up (banner shown, 115200 baud); `error` if it cannot.
-    // `profile`, when given, sees each block run within an exchange's count.
-    EmulatedBoard(const std::vector<uint8_t>& image, std::string& error,
-                  emu::Emulator::BlockObserver profile = nullptr);
+    EmulatedBoard(const std::vector<uint8_t>& image, std::string& error, Profile profile = nullptr);
     ~EmulatedBoard();
 
     // Types `line` (with its line feed) and waits until the firmware, having answered, reads

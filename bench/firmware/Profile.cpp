@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "bench/firmware/EmulatedBoard.h"
 #include "bench/firmware/FunctionSymbols.h"
@@ -56,12 +57,18 @@ bool profile_table(const std::vector<uint8_t>& image) {
         std::fprintf(stderr, "kestrevane-bench: %s\n", error.c_str());
         return false;
     }
-    std::map<std::string, uint64_t> by_function;
+    struct Counts {
+        uint64_t all = 0;
+        uint64_t in_latency = 0;  // between the line feed's read and the answer's first byte
+    };
+    std::map<std::string, Counts> by_function;
     bool profiling = false;
-    EmulatedBoard board(image, error, [&](uint32_t address, uint32_t instructions) {
+    EmulatedBoard board(image, error, [&](uint32_t address, uint32_t instructions, bool in_latency) {
         if (profiling) {
             const FunctionSymbol* function = symbols.at(address);
-            by_function[function ? function->name : "(outside every function)"] += instructions;
+            Counts& counts = by_function[function ? function->name : "(outside every function)"];
+            counts.all += instructions;
+            counts.in_latency += in_latency ? instructions : 0;
         }
     });
     if (!error.empty()) {
@@ -91,26 +98,29 @@ bool profile_table(const std::vector<uint8_t>& image) {
             std::fprintf(stderr, "kestrevane-bench: the board halted at '%s'\n", command.line);
             return false;
         }
-        std::vector<std::pair<uint64_t, std::string>> ranked;
-        for (const auto& [name, count] : by_function) {
-            ranked.emplace_back(count, name);
+        std::vector<std::tuple<uint64_t, uint64_t, std::string>> ranked;
+        for (const auto& [name, counts] : by_function) {
+            ranked.emplace_back(counts.all, counts.in_latency, name);
         }
         std::sort(ranked.rbegin(), ranked.rend());
-        std::printf("\n`%s`: %llu instructions (%llu waiting)\n\n| function | instructions | share |\n|---|---:|---:|\n",
+        std::printf("\n`%s`: %llu instructions (%llu waiting), %llu of them in the latency\n\n"
+                    "| function | instructions | share | in the latency |\n|---|---:|---:|---:|\n",
                     *command.line ? command.line : "(lone line feed: full listing)",
                     static_cast<unsigned long long>(exchange.instructions),
-                    static_cast<unsigned long long>(exchange.waiting));
-        uint64_t rest = 0;
-        for (const auto& [count, name] : ranked) {
-            const double share = static_cast<double>(count) / static_cast<double>(exchange.instructions);
-            if (share < kProfileShown) {
-                rest += count;
+                    static_cast<unsigned long long>(exchange.waiting), static_cast<unsigned long long>(exchange.latency));
+        Counts rest;
+        for (const auto& [all, in_latency, name] : ranked) {
+            const double share = static_cast<double>(all) / static_cast<double>(exchange.instructions);
+            if (share < kProfileShown && in_latency < kProfileShown * static_cast<double>(exchange.latency)) {
+                rest.all += all;
+                rest.in_latency += in_latency;
                 continue;
             }
-            std::printf("| `%s` | %llu | %.1f %% |\n", readable(name).c_str(), static_cast<unsigned long long>(count),
-                        100.0 * share);
+            std::printf("| `%s` | %llu | %.1f %% | %llu |\n", readable(name).c_str(), static_cast<unsigned long long>(all),
+                        100.0 * share, static_cast<unsigned long long>(in_latency));
         }
-        std::printf("| (the rest) | %llu | |\n", static_cast<unsigned long long>(rest));
+        std::printf("| (the rest) | %llu | | %llu |\n", static_cast<unsigned long long>(rest.all),
+                    static_cast<unsigned long long>(rest.in_latency));
     }
     return true;
 }

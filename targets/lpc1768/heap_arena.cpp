@@ -17,14 +17,17 @@ std::size_t padding_at(const char* at, std::size_t header, std::size_t align) {
 
 // `size` bytes of new memory as a chunk. The break is aligned once the first chunk is taken, so
 // padding is paid only where memory begins: the first time, and when `grow` moves on to memory
-// elsewhere (the chip's second RAM bank), whose first bytes then go unused.
+// elsewhere (the chip's second RAM bank), whose first bytes then go unused. The break is asked
+// for only the first time; after that it is where the last growth ended (and were it moved by
+// another, the memory `grow` hands out is still taken as it comes).
 HeapArena::Chunk* HeapArena::fresh(std::size_t size) {
     for (;;) {
-        char* const end = static_cast<char*>(grow_(0));
+        char* const end = end_ != nullptr ? end_ : static_cast<char*>(grow_(0));
         if (end == kGrowFailed) return nullptr;
         const std::size_t padding = padding_at(end, kHeader, kAlign);
         char* const start = static_cast<char*>(grow_(static_cast<std::ptrdiff_t>(padding + size)));
         if (start == kGrowFailed) return nullptr;
+        end_ = start + padding + size;
         const std::size_t skip = padding_at(start, kHeader, kAlign);
         if (start == end || skip <= padding) {
             return reinterpret_cast<Chunk*>(start + skip);

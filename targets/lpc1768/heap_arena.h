@@ -48,6 +48,7 @@ private:
     Chunk* fresh(std::size_t size);
 
     Chunk* free_ = nullptr;
+    char* end_ = nullptr;  // the break after the last growth; null before the first
     Grow grow_;
 };
 
