@@ -23,7 +23,7 @@ CONFIGURE_ARM  = cmake -S . -B $(BUILD)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-non
 CONFIGURE_HOST = cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BIN_DIR=$(BIN) \
                  -DKV_IMAGE=$(IMAGE) >/dev/null
 
-.PHONY: all deps image-tool configure build test run install bench fuzz fuzz-build soak clean board-facts
+.PHONY: all deps image-tool configure build test trial run install bench fuzz fuzz-build soak clean board-facts
 
 all: build
 
@@ -70,10 +70,27 @@ board-facts: image-tool
 # fuzz_gdb_session runs only in `make fuzz`: it still finds a rare hang (a session that gets
 # no answer) that has not been mended yet, and a known finding must not fail every test run.
 TEST_FUZZERS := rpc_lines codecs client_framing gdb_packets
-test: build fuzz-build
+test: build fuzz-build trial
 	fuzz/run.sh $(FUZZ) 30 $(TEST_FUZZERS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --timeout 300 --parallel $(JOBS)
 	cd $(BUILD)/host && ctest --output-on-failure --timeout 300 --parallel $(JOBS)
+
+# The trial build: the same sources with one more class (tests/trial's Counter) registered after
+# the image's own, for the chip and the host, and every test that reads the class listing run
+# against it unchanged. Only what those tests need is built; the docs' sessions show the image
+# itself and are not among them.
+TRIAL := $(BUILD)/trial
+TRIAL_TARGETS := kestrevane-sim kestrevane-emu kestrevane unit_trial unit_interfaces unit_tools_cli \
+                 unit_tools_client unit_emu e2e kv_python_trial_package
+TRIAL_TESTS := ^(unit_trial\.|unit_interfaces\.ListingTest\.|unit_tools_cli\.(Tool|Notes)|unit_tools_client\.Client\.|unit_emu\.StackGuardTest\.|e2e\.(sim|emu)\.(EngineTest\.(StartsWith|ClearDeletes|AQuotedName)|BareModuleTest\.|Console/|Faults/)|python\.test_(proxies|serial_port|cli)$$)
+trial: image-tool
+	cmake -S . -B $(TRIAL)/arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+	      -DKV_EXTRA_TEST_CLASS=ON -DKV_BIN_DIR=$(TRIAL)/bin -DKV_IMAGE_TOOL=$(IMAGE_TOOL) >/dev/null
+	$(call CMAKE_BUILD,$(TRIAL)/arm) --target Kestrevane_I2cLcd Kestrevane_I2cLcd_small_stack
+	cmake -S . -B $(TRIAL)/host -DCMAKE_BUILD_TYPE=Debug -DKV_EXTRA_TEST_CLASS=ON -DKV_BIN_DIR=$(TRIAL)/bin \
+	      -DKV_IMAGE=$(TRIAL)/bin/Kestrevane_I2cLcd.elf >/dev/null
+	$(call CMAKE_BUILD,$(TRIAL)/host) --target $(TRIAL_TARGETS)
+	cd $(TRIAL)/host && ctest --output-on-failure --timeout 300 --parallel $(JOBS) -R '$(TRIAL_TESTS)'
 
 # The fuzz tree: clang with libFuzzer, ASan and UBSan. `make fuzz SECONDS=N` runs each target
 # for N seconds; what a run finds stays in build/fuzz/findings/.

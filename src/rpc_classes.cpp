@@ -12,23 +12,15 @@
 #include "interfaces/SPI.h"
 #include "interfaces/Timer.h"
 #include "rpc/Base.h"
+#include "src/rpc_class_list.h"
 #include "streams/Serial.h"
 
 namespace kestrevane {
 
 void register_rpc_classes() {
-    Base::add_rpc_class<AnalogIn>();
-    Base::add_rpc_class<AnalogOut>();
-    Base::add_rpc_class<DigitalIn>();
-    Base::add_rpc_class<DigitalOut>();
-    Base::add_rpc_class<DigitalInOut>();
-    Base::add_rpc_class<PwmOut>();
-    Base::add_rpc_class<Timer>();
-    Base::add_rpc_class<SPI>();
-    Base::add_rpc_class<BusOut>();
-    Base::add_rpc_class<BusIn>();
-    Base::add_rpc_class<BusInOut>();
-    Base::add_rpc_class<Serial>();
+#define KV_REGISTER_RPC_CLASS(Class) Base::add_rpc_class<Class>();
+    KV_RPC_CLASSES(KV_REGISTER_RPC_CLASS)
+#undef KV_REGISTER_RPC_CLASS
 }
 
 }  // namespace kestrevane

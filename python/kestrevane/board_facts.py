@@ -138,3 +138,6 @@ CLASS_PINS = {
     "BusOut": ("gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio"),
     "BusInOut": ("gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio", "gpio"),
 }
+
+# The classes the image registers, in the order its listings name them (Base last).
+CLASSES = ("Serial", "BusInOut", "BusIn", "BusOut", "SPI", "Timer", "PwmOut", "DigitalInOut", "DigitalOut", "DigitalIn", "AnalogOut", "AnalogIn", "Base")

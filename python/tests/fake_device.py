@@ -4,7 +4,9 @@ import os
 import select
 import threading
 
-LISTING = b"Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base\n"
+from kestrevane.classes import CLASSES
+
+LISTING = " ".join(CLASSES).encode() + b"\n"  # a board's full listing with no objects
 
 
 class FakeDevice:

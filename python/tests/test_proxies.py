@@ -5,9 +5,9 @@ import re
 import pytest
 
 from kestrevane import KestrevaneError, Pin
+from kestrevane.classes import CLASSES as IMAGE_CLASSES
 
-CLASSES = ["Serial", "BusInOut", "BusIn", "BusOut", "SPI", "Timer", "PwmOut", "DigitalInOut", "DigitalOut",
-           "DigitalIn", "AnalogOut", "AnalogIn", "Base"]
+CLASSES = list(IMAGE_CLASSES)
 
 
 def forbid_sending(monkeypatch, board):
@@ -83,7 +83,7 @@ def test_a_method_the_object_does_not_list_is_refused_before_anything_is_sent(bo
 
 def test_a_class_the_board_does_not_list_is_an_attribute_error(board, monkeypatch):
     forbid_sending(monkeypatch, board)
-    with pytest.raises(AttributeError, match="no attribute 'Stream', and the board lists no such class \\(its classes: Serial .* Base\\)"):
+    with pytest.raises(AttributeError, match="no attribute 'Stream', and the board lists no such class \\(its classes: .* Base\\)"):
         board.Stream()
     with pytest.raises(AttributeError):
         board.digitalout

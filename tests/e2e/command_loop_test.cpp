@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::testing {
 namespace {
 
-const char kFullListing[] =
-    "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut "
-    "AnalogIn Base";
+const std::string kFullListing = image_class_listing();
 
 TEST_F(EngineTest, StartsWithTheBannerAndASilentConsole) {
     EXPECT_EQ(board.display(), "Kestrevane mode|wait for command");

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::testing {
 namespace {
 
-constexpr const char* kListing =
-    "led Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base";
+const std::string kListing = "led " + image_class_listing();
 
 struct ConsoleFault {
     const char* fault;

@@ -6,6 +6,7 @@
 #include "chip/board_pins.h"
 #include "chip/pin_functions.h"
 #include "tools/board/ClassPins.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::board {
 
@@ -77,7 +78,13 @@ std::string python_module() {
         for (const PinRole& role : roles) listed += (listed.empty() ? "" : ", ") + quoted(role.name());
         out += "    " + quoted(name) + ": (" + listed + (roles.size() == 1 ? ",)" : ")") + ",\n";
     }
-    out += "}\n";
+    out += "}\n\n";
+    out += "# The classes the image registers, in the order its listings name them (Base last).\n";
+    out += "CLASSES = (";
+    for (std::size_t i = 0; i < kImageClasses.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + quoted(std::string(kImageClasses[i]));
+    }
+    out += ")\n";
     return out;
 }
 

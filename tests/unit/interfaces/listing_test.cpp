@@ -1,6 +1,8 @@
 #include <string>
+#include <string_view>
 
 #include "tests/unit/interfaces/interfaces_fixture.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::testing {
 namespace {
@@ -35,14 +37,14 @@ TEST_F(ListingTest, ObjectsListTheirMethodsInTableOrder) {
 }
 
 TEST_F(ListingTest, EveryClassOffersOnlyNew) {
-    const char* classes[] = {"AnalogIn", "AnalogOut", "DigitalIn", "DigitalOut",
-                             "DigitalInOut", "PwmOut", "Timer", "SPI",
-                             "BusOut", "BusIn", "BusInOut"};
-    for (const char* name : classes) {
+    for (std::string_view name : kImageClasses) {
+        if (name == "Base") continue;
         SCOPED_TRACE(name);
-        EXPECT_EQ(call(std::string("/") + name), "new");
+        EXPECT_EQ(call("/" + std::string(name)), "new");
     }
 }
+
+TEST_F(ListingTest, ALoneLineFeedListsTheRegisteredClasses) { EXPECT_EQ(call(""), image_class_listing()); }
 
 }  // namespace
 }  // namespace kestrevane::testing

@@ -10,6 +10,7 @@
 
 #include "tests/unit/tools/PtyFarEnd.h"
 #include "tests/unit/tools/cli/Run.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane {
 namespace {
@@ -20,8 +21,7 @@ using testing::run_tool;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr const char* kListing =
-    "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base";
+const std::string kListing = image_class_listing();
 
 TEST(Tool, PortsThatCannotBeUsedAreOneLineAndAFailure) {
     testing::PtyFarEnd silent;

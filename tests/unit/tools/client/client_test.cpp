@@ -5,6 +5,7 @@
 
 #include "tests/unit/tools/FakeBoard.h"
 #include "tools/client/Client.h"
+#include "tools/client/ImageClasses.h"
 
 namespace kestrevane::testing {
 namespace {
@@ -13,7 +14,7 @@ using testing::FakeBoard;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr const char* kClasses = "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base";
+const std::string kClasses = image_class_listing();
 
 struct Connected {
     std::shared_ptr<FakeBoard::Log> log = std::make_shared<FakeBoard::Log>();

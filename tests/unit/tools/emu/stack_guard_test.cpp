@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/Board.h"
+#include "tools/client/ImageClasses.h"
 #include "tools/emu/Emulator.h"
 #include "tools/image/firmware_file.h"
 
@@ -77,8 +78,7 @@ private:
     bool halted_ = false;
 };
 
-constexpr const char* kListing =
-    "Serial BusInOut BusIn BusOut SPI Timer PwmOut DigitalInOut DigitalOut DigitalIn AnalogOut AnalogIn Base\n";
+const std::string kListing = image_class_listing() + "\n";
 
 TEST(StackGuardTest, ACallDeeperThanTheStackEndsInTheFatalStop) {
     const std::string path = KV_SMALL_STACK_IMAGE;
