@@ -136,6 +136,7 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             m.release_console();
             deliver_due(m, lock);
             m.blinking = true;
+            m.changes.note();
         }
         for (Uart& uart : m.uarts) {
             if (block != &uart || !uart.polling_idle()) continue;
@@ -158,6 +159,7 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
         if (const char* refused = m.access_register(true, address, size, value, block)) {
             m.fault("write", address, size, refused);
         }
+        m.changes.note();
     });
 }
 
@@ -187,6 +189,7 @@ uint32_t Board::semihost(uint32_t operation, uint32_t argument) {
         if (!m.core.debugger_attached()) {
             // C_DEBUGEN left set by a debugger, and nobody to take the request: Debug state.
             m.core.halt_in_debug_state();
+            m.changes.note();
             m.changed.notify_all();
             return 0;
         }
@@ -214,12 +217,14 @@ std::string Board::probe(const std::string& request) {
     if (counter && request == "instructions") readings.instructions = counter();
     if (heap_reader && request == "heap") readings.heap = heap_reader();
     if (stack_reader && request == "stack") readings.stack = stack_reader();
-    return locked(*model_, [&](std::unique_lock<std::mutex>&) {
+    std::string answer = locked(*model_, [&](std::unique_lock<std::mutex>&) {
         std::string answer = answer_probe(*model_, request, readings);
         if (model_->trace) model_->trace->after_probe();
         model_->changed.notify_all();
         return answer;
     });
+    if (probe_changes_inputs(request)) model_->changes.note();
+    return answer;
 }
 
 void Board::console_input(const uint8_t* data, std::size_t length) {
@@ -386,6 +391,8 @@ std::vector<std::string> Board::end_traces() {
         return errors;
     });
 }
+
+ChangeCount& Board::changes() { return model_->changes; }
 
 std::vector<SentByte> Board::take_uart_sent(unsigned uart) {
     std::lock_guard<std::mutex> lock(model_->mutex);

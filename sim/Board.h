@@ -16,6 +16,8 @@
 
 namespace sim {
 
+class ChangeCount;
+
 struct BoardOptions {
     bool virtual_clock = true;      // false: the microsecond count follows the host's monotonic clock
     bool debugger_attached = true;  // DHCSR.C_DEBUGEN: the fatal stop's semihosting exit is taken
@@ -161,6 +163,10 @@ public:
     // What UART n (0..3) has sent since the last take, each byte with its baud rate: the same
     // record the probe's `uart N sent` takes.
     std::vector<SentByte> take_uart_sent(unsigned uart);
+
+    // Moves on whenever what the probe shows may have changed (a register written, the halt,
+    // a probe request that drives an input); the probe's `changed` request waits on it.
+    ChangeCount& changes();
 
     // What the board holds. Only the model's own files see inside (sim/BoardModel.h).
     struct Model;

@@ -99,6 +99,7 @@ void Board::Model::halt(int status, const std::string& report) {
     halt_report = report;
     notices.halt = std::make_pair(status, report);
     notices_due = true;
+    changes.note();
     changed.notify_all();
 }
 

@@ -17,6 +17,7 @@
 #include "sim/Adc.h"
 #include "sim/BlockTable.h"
 #include "sim/Board.h"
+#include "sim/ChangeCount.h"
 #include "sim/Clock.h"
 #include "sim/Core.h"
 #include "sim/Dac.h"
@@ -70,6 +71,7 @@ struct Board::Model {
 
     std::mutex mutex;
     std::condition_variable changed;  // input arrived, the FIFO drained, or the board halted
+    ChangeCount changes;              // what the probe shows may have changed (Board::changes)
 
     Clock clock;
     SystemControl system;
@@ -180,6 +182,9 @@ std::string state_text(const Board::Model& board);
 
 // The probe's text contract over a locked board.
 std::string answer_probe(Board::Model& board, const std::string& request, const EngineReadings& readings);
+// Whether `request` changes what a look through the probe shows from outside: it drives a pin,
+// sets a voltage, sends to a UART or faults its wire, or moves the clock on.
+bool probe_changes_inputs(const std::string& request);
 
 }  // namespace sim
 

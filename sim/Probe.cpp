@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kHelp =
     "requests: level PIN; drive PIN 0|1|off; function PIN; voltage PIN VOLTS; dac; pwm; lcd; "
     "uart N baud; uart N send TEXT; uart N sent; uart N arrived; uart N transmitted; uart N lost; uart N fault framing|parity|break|lost|noise [BYTE]|overrun; "
-    "spi N reply HEX...; spi N log; time; time advance US; fault hard|bus|usage|nmi; trace start [PINS]; trace stop; state; instructions; heap; stack; help";
+    "spi N reply HEX...; spi N log; time; time advance US; fault hard|bus|usage|nmi; trace start [PINS]; trace stop; state; changed [COUNT]; instructions; heap; stack; help";
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -217,12 +217,22 @@ std::string answer_probe(Board::Model& board, const std::string& request, const 
     if (verb == "lcd") return printable(board.shown.first) + "|" + printable(board.shown.second);
     if (verb == "time") return std::to_string(static_cast<uint32_t>(board.clock.now_us()));
     if (verb == "state") return state_text(board);
+    // The socket's server waits with `changed COUNT`; asked here, it answers at once.
+    if (verb == "changed") return std::to_string(board.changes.count());
     if (verb == "instructions") {
         return readings.instructions ? std::to_string(*readings.instructions) : "error: not counted";
     }
     if (verb == "heap") return heap_answer(readings.heap);
     if (verb == "stack") return stack_answer(readings.stack);
     return "error: unknown request " + verb + " (help lists the requests)";
+}
+
+bool probe_changes_inputs(const std::string& request) {
+    std::vector<std::string> w = words(request);
+    if (w.empty()) return false;
+    if (w[0] == "drive" || w[0] == "voltage") return true;
+    if (w[0] == "time") return w.size() > 1 && w[1] == "advance";
+    return w[0] == "uart" && w.size() > 2 && (w[2] == "send" || w[2] == "fault");
 }
 
 }  // namespace sim

@@ -5,16 +5,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "sim/Board.h"
+#include "sim/ChangeCount.h"
 
 namespace sim {
 
@@ -28,13 +32,35 @@ constexpr std::size_t kUnreadLimit = 256 * 1024;
 // After a failed accept (out of descriptors, say) the listener rests this long; the waiting
 // connection would otherwise make every poll return at once.
 constexpr int kAcceptRestMs = 100;
+// The longest a `changed COUNT` request waits for the board to change.
+constexpr auto kChangeWaitLimit = std::chrono::seconds(10);
+
+using Clock = std::chrono::steady_clock;
 
 std::system_error os_error(const std::string& what) { return std::system_error(errno, std::generic_category(), what); }
 
 struct Client {
     std::string requests;  // bytes of an unfinished request
     std::string answers;   // answers the socket has not taken yet
+    // A `changed COUNT` request waiting for the count to move on from COUNT, until the
+    // time given at the latest; the client's later requests wait behind it.
+    std::optional<uint64_t> waits_since;
+    Clock::time_point waits_until{};
 };
+
+// COUNT of a `changed COUNT` request; no value for any other request.
+std::optional<uint64_t> change_wait(const std::string& request) {
+    static const std::string kVerb = "changed ";
+    if (request.compare(0, kVerb.size(), kVerb) != 0) return std::nullopt;
+    const std::string digits = request.substr(kVerb.size());
+    if (digits.empty() || digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE) return std::nullopt;
+    return value;
+}
 
 // As much of `answers` as the socket takes now; false when the client has gone.
 bool send_some(int fd, std::string& answers) {
@@ -86,13 +112,30 @@ struct ProbeServer::Impl {
         if (::pipe2(wake, O_CLOEXEC) != 0) throw os_error("probe wake pipe");
     }
 
-    // Answers every complete request; false when the client must be dropped.
+    // Answers a waiting `changed` once the count has moved on or its time is up; true when
+    // it has been answered (or none waits).
+    bool settle_change_wait(Client& client) {
+        if (!client.waits_since) return true;
+        // Armed before the count is read: a change after this wakes the server.
+        const uint64_t count = board.changes().arm();
+        if (count == *client.waits_since && Clock::now() < client.waits_until) return false;
+        client.answers += std::to_string(count) + "\n";
+        client.waits_since.reset();
+        return true;
+    }
+
+    // Answers every complete request up to one that waits; false when the client must be dropped.
     bool answer_requests(int fd, Client& client) {
         std::size_t end;
-        while ((end = client.requests.find('\n')) != std::string::npos) {
+        while (settle_change_wait(client) && (end = client.requests.find('\n')) != std::string::npos) {
             std::string request = client.requests.substr(0, end);
             client.requests.erase(0, end + 1);
             if (!request.empty() && request.back() == '\r') request.pop_back();
+            if (std::optional<uint64_t> since = change_wait(request)) {
+                client.waits_since = since;
+                client.waits_until = Clock::now() + kChangeWaitLimit;
+                continue;
+            }
             client.answers += board.probe(request) + "\n";
             if (client.answers.size() > kUnreadLimit) return false;
         }
@@ -111,23 +154,42 @@ struct ProbeServer::Impl {
         return answer_requests(fd, client);
     }
 
+    // The soonest moment the server must act without any descriptor ready: the end of the
+    // listener's rest, or of a change wait.
+    static int poll_timeout(Clock::time_point now, bool accepting, Clock::time_point accept_again,
+                            const std::map<int, Client>& clients) {
+        std::optional<Clock::time_point> soonest;
+        if (!accepting) soonest = accept_again;
+        for (const auto& entry : clients) {
+            if (entry.second.waits_since && (!soonest || entry.second.waits_until < *soonest)) {
+                soonest = entry.second.waits_until;
+            }
+        }
+        if (!soonest) return -1;
+        return static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(*soonest - now).count()));
+    }
+
     void serve() {
         std::map<int, Client> clients;
-        std::chrono::steady_clock::time_point accept_again{};
+        Clock::time_point accept_again{};
+        ChangeCount& changes = board.changes();
         for (;;) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Clock::now();
             const bool accepting = now >= accept_again;
-            std::vector<pollfd> watched{{wake[0], POLLIN, 0}, {accepting ? listener : -1, POLLIN, 0}};
+            bool waiting = false;
+            for (const auto& entry : clients) waiting = waiting || entry.second.waits_since.has_value();
+            std::vector<pollfd> watched{{wake[0], POLLIN, 0},
+                                        {accepting ? listener : -1, POLLIN, 0},
+                                        {waiting ? changes.descriptor() : -1, POLLIN, 0}};
             for (auto& [fd, client] : clients) {
                 watched.push_back({fd, static_cast<short>(POLLIN | (client.answers.empty() ? 0 : POLLOUT)), 0});
             }
-            const int timeout = accepting ? -1 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                                                      accept_again - now).count());
-            if (::poll(watched.data(), watched.size(), timeout) < 0) {
+            if (::poll(watched.data(), watched.size(), poll_timeout(now, accepting, accept_again, clients)) < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
             if (watched[0].revents) break;
+            if (watched[2].revents & POLLIN) changes.clear();
             if (watched[1].revents & POLLIN) {
                 int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd >= 0) {
@@ -136,10 +198,15 @@ struct ProbeServer::Impl {
                     accept_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAcceptRestMs);
                 }
             }
-            for (std::size_t i = 2; i < watched.size(); ++i) {
-                if (!watched[i].revents) continue;
+            for (std::size_t i = 3; i < watched.size(); ++i) {
                 const int fd = watched[i].fd;
-                if (!serve_client(fd, watched[i].revents, clients[fd])) {
+                Client& client = clients[fd];
+                // A waiting `changed` is settled on any wake: a change, its time up, or input.
+                const bool settled = client.waits_since && settle_change_wait(client);
+                if (!watched[i].revents && !settled) continue;
+                const bool kept = watched[i].revents ? serve_client(fd, watched[i].revents, client)
+                                                     : answer_requests(fd, client);
+                if (!kept) {
                     ::close(fd);
                     clients.erase(fd);
                 }

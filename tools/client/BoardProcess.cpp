@@ -146,6 +146,8 @@ void BoardProcess::wait_until_serving(HostClock::time_point deadline) {
     }
 }
 
+std::string BoardProcess::probe_path() const { return path(kProbeSocket); }
+
 std::string BoardProcess::probe(const std::string& request, HostClock::time_point deadline) {
     if (!probe_.connected()) probe_.connect(path(kProbeSocket));
     std::optional<std::string> answer = probe_.request(request, deadline);

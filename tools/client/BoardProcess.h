@@ -34,6 +34,8 @@ public:
 
     // One probe request, its one-line answer. ClientError when none comes before `deadline`.
     std::string probe(const std::string& request, HostClock::time_point deadline) override;
+    // The probe's socket, for a connection of one's own (a request that waits long).
+    std::string probe_path() const;
 
     // Ends the console input, as Ctrl-D on a terminal does.
     void close_input();

@@ -108,6 +108,11 @@ std::optional<std::string> BoardSession::probe(const std::string& request) {
     }
 }
 
+std::string BoardSession::probe_path() {
+    std::lock_guard<std::mutex> lock(probe_mutex_);
+    return process_ == nullptr ? "" : process_->probe_path();
+}
+
 void BoardSession::input(const std::string& request, const std::string& pin, const std::string& shown) {
     std::optional<std::string> answer = probe(request);
     if (!answer) throw InputError("the board does not answer");

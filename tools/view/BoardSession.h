@@ -63,6 +63,8 @@ public:
 
     // One probe request; no value without an answer (a real board, or one that has gone).
     std::optional<std::string> probe(const std::string& request);
+    // The probe's socket of the board now running; empty for a real board or none.
+    std::string probe_path();
 
     // An outside input through the probe (drive, voltage, UART text). `pin` and `shown` say
     // what the page shows on that pin from now on (nothing when `shown` is empty). InputError

@@ -39,6 +39,7 @@ void BoardWatch::page_closed() {
 
 void BoardWatch::run() {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool settle_owed = false;  // a look after the last change's look, once the board is quiet
     while (!ending_) {
         if (pages_ == 0) {
             wake_.wait(lock, [this] { return ending_ || pages_ > 0; });
@@ -48,7 +49,33 @@ void BoardWatch::run() {
         lock.unlock();
         look();
         lock.lock();
-        wake_.wait_for(lock, kLookInterval, [this] { return ending_ || poked_; });
+        const auto looked_at = HostClock::now();
+        const Woken woken = wait_for_change(lock, settle_owed ? std::optional(looked_at + kSettleLook) : std::nullopt);
+        settle_owed = woken == Woken::change || woken == Woken::request;
+        if (woken == Woken::unwatched) {
+            wake_.wait_for(lock, kUnwatchedLook, [this] { return ending_ || poked_; });
+        } else if (woken == Woken::change) {
+            wake_.wait_until(lock, looked_at + kLookInterval, [this] { return ending_; });
+        }
+    }
+}
+
+BoardWatch::Woken BoardWatch::wait_for_change(std::unique_lock<std::mutex>& lock,
+                                              std::optional<HostClock::time_point> settle_at) {
+    lock.unlock();
+    const std::string path = session_.watchable() ? session_.probe_path() : "";
+    lock.lock();
+    for (;;) {
+        if (ending_ || poked_ || pages_ == 0) return Woken::request;
+        const auto now = HostClock::now();
+        if (settle_at && now >= *settle_at) return Woken::settle;
+        auto slice_end = now + kWaitSlice;
+        if (settle_at && *settle_at < slice_end) slice_end = *settle_at;
+        lock.unlock();
+        const ChangeWatch::Outcome outcome = changes_.wait(path, slice_end);
+        lock.lock();
+        if (outcome == ChangeWatch::Outcome::changed) return Woken::change;
+        if (outcome == ChangeWatch::Outcome::gone) return Woken::unwatched;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,47 @@ TEST_F(ProbeServerTest, AnswersEachLineOfSeveralClients) {
     first.send("drive p21 0\nlevel p21\n");
     EXPECT_EQ(first.line(), "ok");
     EXPECT_EQ(first.line(), "0");
+}
+
+// `changed COUNT` answers only once the board has changed since COUNT: a watcher asks nothing
+// more of an idle board. The connection's later requests wait behind it; others do not.
+TEST_F(ProbeServerTest, ChangedWaitsUntilTheBoardChanges) {
+    sim::ProbeServer server(board, path);
+    ProbeClient watcher(path), other(path);
+    watcher.send("changed\n");
+    const std::string start = watcher.line();
+    ASSERT_TRUE(!start.empty() && start.find_first_not_of("0123456789") == std::string::npos) << start;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a register written", [&] { w32(SC_BASE + SC_PCONP, r32(SC_BASE + SC_PCONP)); }},
+        {"a pin driven through the probe", [&] {
+             other.send("drive p5 1\n");
+             EXPECT_EQ(other.line(), "ok");
+         }},
+        {"the board halted", [&] { board.halt(1, "stopped by the test"); }},
+    };
+    std::string seen = start;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        watcher.send("changed " + seen + "\nstate\n");
+        other.send("level p5\ndac\n");  // the others are served while it waits
+        EXPECT_NE(other.line(), "<no answer>");
+        EXPECT_EQ(other.line(), "0");
+        c.change();
+        const std::string count = watcher.line();
+        EXPECT_GT(std::stoull(count), std::stoull(seen));
+        EXPECT_NE(watcher.line(), "<no answer>") << "the request behind the wait";
+        seen = count;
+    }
+    // Reading changes nothing: a count that has moved on answers at once, and reads leave it.
+    watcher.send("changed 0\nchanged\nlevel p5\nstate\nchanged\n");
+    EXPECT_EQ(watcher.line(), seen);
+    EXPECT_EQ(watcher.line(), seen);
+    watcher.line();
+    watcher.line();
+    EXPECT_EQ(watcher.line(), seen);
 }
 
 TEST_F(ProbeServerTest, OverlongRequestClosesOnlyThatConnection) {
