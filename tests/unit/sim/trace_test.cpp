@@ -1,6 +1,6 @@
 // The UART's wire level from its registers: every character format LCR sets, decoded by
 // sigrok-cli, and a divisor one step off that the decoder refuses (so the check can fail).
-// PWM1's wave as the match values its latch takes give it, edge by edge.
+// PWM1's wave as the match values its latch takes give it, edge by edge; I2C0's open-drain pad.
 
 #include <unistd.h>
 
@@ -95,7 +95,7 @@ void advance_us(BoardModelTest& t, unsigned us) { t.probe("time advance " + std:
 void counter(BoardModelTest& t, uint32_t tcr) { t.w32(PWM1_BASE + PWM_TCR, tcr); }
 constexpr uint32_t kRun = PWM_TCR_COUNTER_ENABLE | PWM_TCR_PWM_ENABLE;
 
-// "1@0 0@30 ...": the level changes after the $dumpvars section, from the first instant.
+// "1@0 0@30 ...": the level changes (0, 1, z) after the $dumpvars section, from the first instant.
 std::string vcd_edges(const std::string& path) {
     std::ifstream file(path);
     std::string out, line;
@@ -108,7 +108,7 @@ std::string vcd_edges(const std::string& path) {
             started = true;
         } else if (line == "$end" && started) {
             initial_done = true;
-        } else if (initial_done && (line[0] == '0' || line[0] == '1')) {
+        } else if (initial_done && (line[0] == '0' || line[0] == '1' || line[0] == 'z')) {
             out += (out.empty() ? "" : " ") + line.substr(0, 1) + "@" + std::to_string((at_ns - start_ns) / 1000);
         }
     }
@@ -169,6 +169,22 @@ TEST_P(PwmWaveTest, LatchedValuesChangeTheWaveAtTheNextPeriod) {
     GetParam().play(*this);
     EXPECT_TRUE(board.end_traces().empty());
     EXPECT_EQ(vcd_edges(path_), GetParam().edges);
+}
+
+// I2C0's pad P0.27 as a GPIO output: pushed low, let go (floating, no pull of its own) for high.
+TEST_F(BoardModelTest, AnOpenDrainPadSetHighFloatsOnTheWire) {
+    const std::string path = "/tmp/kv-unit-pad-" + std::to_string(getpid()) + ".vcd";
+    w32(GPIO0_BASE + GPIO_FIODIR, 1u << 27);  // the latch starts low
+    advance_us(*this, 1);
+    ASSERT_EQ(board.start_trace(path, "P0_27"), "");
+    advance_us(*this, 10);
+    w32(GPIO0_BASE + GPIO_FIOSET, 1u << 27);
+    advance_us(*this, 10);
+    w32(GPIO0_BASE + GPIO_FIOCLR, 1u << 27);
+    advance_us(*this, 10);
+    EXPECT_TRUE(board.end_traces().empty());
+    EXPECT_EQ(vcd_edges(path), "z@10 0@20");
+    unlink(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, PwmWaveTest, ::testing::ValuesIn(kWaves),
