@@ -3,10 +3,11 @@
 
 // The LPC1768's Cortex-M3 in the Unicorn CPU emulator: the firmware image in flash, the RAM
 // banks as plain memory, and every peripheral and core register served by the board model.
-// Semihosting requests go to the board. An access the MPU forbids and the exceptions the probe
-// raises (`fault hard|bus|usage|nmi`) are taken as the core takes them, into the image's own
-// handlers; an access outside the chip's regions or an instruction the CPU cannot run still
-// halts the board with a one-line report of the engine's.
+// Semihosting requests go to the board. Faults (an access the MPU forbids or where nothing
+// answers, an instruction the core cannot run, code in an execute-never region, a bad
+// EXC_RETURN), SVCs and the exceptions the probe raises (`fault hard|bus|usage|nmi`) are taken
+// as the core takes them, into the image's own handlers (Exceptions). A lockup, a write to the
+// flash and code outside the flash halt the board with a one-line report of the engine's.
 
 #include <atomic>
 #include <cstdint>
