@@ -67,9 +67,7 @@ board-facts: image-tool
 	$(BUILD)/host/tools/board/kv-board-facts python > python/kestrevane/board_facts.py
 
 # The fuzzers first and the main suite last, so the run ends on the suite's own summary.
-# fuzz_gdb_session runs only in `make fuzz`: it still finds a rare hang (a session that gets
-# no answer) that has not been mended yet, and a known finding must not fail every test run.
-TEST_FUZZERS := rpc_lines codecs client_framing gdb_packets
+TEST_FUZZERS := rpc_lines codecs client_framing gdb_packets gdb_session
 test: build fuzz-build trial
 	fuzz/run.sh $(FUZZ) 30 $(TEST_FUZZERS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --timeout 300 --parallel $(JOBS)

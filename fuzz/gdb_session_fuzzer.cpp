@@ -6,35 +6,28 @@
 // One board runs for the whole fuzzing run: a loop in flash the breakpoints lie on. The input
 // is a list of actions, a byte each (the low three bits), some taking the next byte too.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "fuzz/gdb_client/GdbClient.h"
 #include "sim/Board.h"
 #include "tests/unit/tools/emu/code_image.h"
 #include "tools/emu/Emulator.h"
 #include "tools/emu/GdbServer.h"
-#include "tools/emu/gdb_packet.h"
 
 namespace {
 
 // Only against a hang, below run.sh's 10 s for an input: a loaded machine may be slow, but
 // never by this much.
-constexpr int kHangGuardMs = 9000;
+constexpr std::chrono::milliseconds kHangGuard{9000};
 
 // loop: adds r0, #1; str r0, [r1]; adds r2, #1; b loop (r1 = 0x10000000)
 const std::vector<uint16_t> kLoop = {0x4902, 0x3001, 0x6008, 0x3201, 0xE7FB, 0xBF00, 0x0000, 0x1000};
@@ -54,7 +47,9 @@ struct RunningBoard {
         emulator = std::make_unique<emu::Emulator>(board);
         emu::DebugTarget& target = emulator->attach_debugger();
         if (!emulator->load(kestrevane::testing::image_with_code(kLoop)).empty()) fail("the loop does not load");
-        server = std::make_unique<emu::GdbServer>(target, 0);
+        // Its wait for a session's first packet begins before the CPU has stopped for it: on
+        // a loaded machine that stop may be slow, and only the hang guard is to judge it.
+        server = std::make_unique<emu::GdbServer>(target, 0, kHangGuard);
         std::thread([this] { emulator->run(); }).detach();  // for the whole run
     }
 };
@@ -64,76 +59,16 @@ RunningBoard& running_board() {
     return *board;
 }
 
-class Debugger {
-public:
-    explicit Debugger(uint16_t port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail(std::strerror(errno));
-        const int yes = 1;
-        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // each packet at once, as gdb sends
-    }
-    ~Debugger() { close(fd_); }
-
-    void send_bytes(const std::string& bytes) { (void)send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void send_packet(const std::string& payload) { send_bytes(emu::gdb::frame(payload)); }
-
-    // The next packet's payload, acknowledgements skipped.
-    std::string packet() {
-        for (;;) {
-            const std::size_t start = pending_.find('$');
-            const std::size_t hash = start == std::string::npos ? start : pending_.find('#', start);
-            if (hash != std::string::npos && pending_.size() >= hash + 3) {
-                std::string payload = pending_.substr(start + 1, hash - start - 1);
-                pending_.erase(0, hash + 3);
-                return payload;
-            }
-            if (!receive()) fail("the server went quiet or closed mid-session");
-        }
-    }
-    std::string ask(const std::string& payload) {
-        send_packet(payload);
-        return packet();
-    }
-    // Leaves: the server closes its end once the session is over. Then a reset rather than
-    // a close, so that no connection lingers in TIME_WAIT: thousands of sessions would use up
-    // the ephemeral ports.
-    void leave() {
-        shutdown(fd_, SHUT_WR);
-        while (receive()) pending_.clear();
-        const linger reset{1, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-
-private:
-    bool receive() {
-        pollfd readable{fd_, POLLIN, 0};
-        if (poll(&readable, 1, kHangGuardMs) != 1) fail("no answer within the hang guard");
-        char chunk[4096];
-        const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
-        if (got <= 0) return false;
-        pending_.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    int fd_ = -1;
-    std::string pending_;
-};
-
 std::string hex(uint32_t value) {
     char text[12];
     std::snprintf(text, sizeof text, "%x", value);
     return text;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+// One session; NoAnswer when the server stops answering it.
+void debug(const uint8_t* data, std::size_t size) {
     RunningBoard& board = running_board();
-    Debugger gdb(board.server->port());
+    kestrevane::fuzzing::GdbClient gdb(board.server->port(), kHangGuard);
     if (gdb.ask("?").empty()) fail("no stop reply to '?'");
     bool running = false;
     std::set<uint32_t> on_the_loop;  // breakpoints the running CPU meets
@@ -174,12 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case 6:  // detach, whatever the CPU does
             gdb.send_packet("D");
             gdb.leave();
-            return 0;
+            return;
         case 7:  // the debugger just goes
             gdb.leave();
-            return 0;
+            return;
         }
     }
     gdb.leave();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    try {
+        debug(data, size);
+    } catch (const kestrevane::fuzzing::GdbClient::NoAnswer& error) {
+        fail(error.what());
+    }
     return 0;
 }
