@@ -7,6 +7,9 @@
 // The input is the connection's bytes, handed to the reader in pieces whose sizes the first
 // byte picks; the stand-in CPU stops after a step or a continue when the next piece begins.
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +73,45 @@ public:
     bool ended = false;
 };
 
+// What the run fed the commands, printed as it ends: packets by their command letter, and the
+// other items the reader made.
+struct Counts {
+    unsigned long long by_letter[256];
+    unsigned long long empty, bad, interrupts, foreign, ended;
+} counts{};
+
+void report_counts() {
+    std::string letters;
+    for (int letter = 0; letter < 256; ++letter) {
+        if (counts.by_letter[letter] == 0) continue;
+        char part[48];
+        std::snprintf(part, sizeof part, std::isgraph(letter) ? " %c %llu" : " \\x%02x %llu", letter,
+                      counts.by_letter[letter]);
+        letters += part;
+    }
+    dprintf(2,
+            "kestrevane: packets by command:%s; %llu empty packets, %llu bad checksums, %llu Ctrl-C, %llu "
+            "connections ended as foreign (no debugger's first byte, or a packet over the size), %llu ended by "
+            "D or k\n",
+            letters.c_str(), counts.empty, counts.bad, counts.interrupts, counts.foreign, counts.ended);
+}
+
+void count(const emu::gdb::PacketReader::Item& item, bool goes_on) {
+    switch (item.kind) {
+    case emu::gdb::PacketReader::Item::kPacket:
+        if (item.payload.empty()) {
+            ++counts.empty;
+        } else {
+            ++counts.by_letter[static_cast<unsigned char>(item.payload[0])];
+            if (!goes_on) ++counts.ended;
+        }
+        break;
+    case emu::gdb::PacketReader::Item::kBadPacket: ++counts.bad; break;
+    case emu::gdb::PacketReader::Item::kInterrupt: ++counts.interrupts; break;
+    case emu::gdb::PacketReader::Item::kForeign: ++counts.foreign; break;
+    }
+}
+
 // `reply` is "", "-", "+", or "+" and one well-framed packet.
 void check_reply(const std::string& reply) {
     if (reply.empty() || reply == "-" || reply == "+") return;
@@ -82,6 +124,8 @@ void check_reply(const std::string& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const bool reporting = std::atexit(report_counts) == 0;
+    (void)reporting;
     if (size == 0) return 0;
     const std::size_t piece = 1 + data[0] % 64;
     StandInCpu cpu;
@@ -99,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         reader.feed(reinterpret_cast<const char*>(data) + at, std::min(piece, size - at));
         while (auto item = reader.next()) {
             const emu::GdbCommands::Outcome outcome = commands.take(*item);
+            count(*item, outcome.goes_on);
             check_reply(outcome.reply);
             if (!outcome.goes_on) return 0;
             if (item->kind == emu::gdb::PacketReader::Item::kForeign) fail("foreign bytes did not end the session", "");

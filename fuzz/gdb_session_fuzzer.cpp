@@ -6,6 +6,8 @@
 // One board runs for the whole fuzzing run: a loop in flash the breakpoints lie on. The input
 // is a list of actions, a byte each (the low three bits), some taking the next byte too.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,22 @@ constexpr uint32_t kLoopAddresses[] = {0x22, 0x24, 0x26, 0x28};
     std::abort();
 }
 
+// What the run tried, printed as it ends.
+struct Counts {
+    unsigned long long sessions, detached, closed, ended_running, breakpoints_set, breakpoints_cleared, continues,
+        steps, interrupts, breakpoint_stops, reads;
+} counts{};
+
+void report_counts() {
+    dprintf(2,
+            "kestrevane: %llu sessions (%llu ended by a detach, %llu by a close; %llu of them while the CPU ran), "
+            "%llu breakpoints set and %llu cleared, %llu continues, %llu steps, %llu Ctrl-C stops, %llu breakpoint "
+            "stops, %llu reads\n",
+            counts.sessions, counts.detached, counts.closed, counts.ended_running, counts.breakpoints_set,
+            counts.breakpoints_cleared, counts.continues, counts.steps, counts.interrupts, counts.breakpoint_stops,
+            counts.reads);
+}
+
 struct RunningBoard {
     sim::Board board;
     std::unique_ptr<emu::Emulator> emulator;
@@ -55,7 +73,10 @@ struct RunningBoard {
 };
 
 RunningBoard& running_board() {
-    static RunningBoard* board = new RunningBoard;  // never ends: its CPU thread runs on
+    static RunningBoard* board = [] {
+        std::atexit(report_counts);
+        return new RunningBoard;  // never ends: its CPU thread runs on
+    }();
     return *board;
 }
 
@@ -65,11 +86,20 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+// The session's end: a detach or the connection simply closed.
+void end(kestrevane::fuzzing::GdbClient& gdb, bool detaching, bool running) {
+    if (detaching) gdb.send_packet("D");
+    gdb.leave();
+    ++(detaching ? counts.detached : counts.closed);
+    if (running) ++counts.ended_running;
+}
+
 // One session; NoAnswer when the server stops answering it.
 void debug(const uint8_t* data, std::size_t size) {
     RunningBoard& board = running_board();
     kestrevane::fuzzing::GdbClient gdb(board.server->port(), kHangGuard);
     if (gdb.ask("?").empty()) fail("no stop reply to '?'");
+    ++counts.sessions;
     bool running = false;
     std::set<uint32_t> on_the_loop;  // breakpoints the running CPU meets
     for (std::size_t at = 0; at < size; ++at) {
@@ -83,6 +113,7 @@ void debug(const uint8_t* data, std::size_t size) {
             if (gdb.ask(std::string(action & 1 ? "z0," : "Z0,") + hex(address) + ",2") != "OK") fail("breakpoint refused");
             if (address < 0x100 && action & 1) on_the_loop.erase(address);
             if (address < 0x100 && !(action & 1)) on_the_loop.insert(address);
+            ++(action & 1 ? counts.breakpoints_cleared : counts.breakpoints_set);
             ++at;
             break;
         }
@@ -90,32 +121,35 @@ void debug(const uint8_t* data, std::size_t size) {
             if (running) break;
             gdb.send_packet("c");
             running = true;
+            ++counts.continues;
             break;
         case 3:  // a step
             if (running) break;
             if (gdb.ask("s").empty()) fail("no stop reply to a step");
+            ++counts.steps;
             break;
-        case 4:  // Ctrl-C, or the stop a breakpoint brings
+        case 4: {  // Ctrl-C, or the stop a breakpoint brings
             if (!running) break;
-            if (!(argument & 1) || on_the_loop.empty()) gdb.send_bytes("\x03");
+            const bool interrupting = !(argument & 1) || on_the_loop.empty();
+            if (interrupting) gdb.send_bytes("\x03");
             if (gdb.packet().empty()) fail("no stop reply");
+            ++(interrupting ? counts.interrupts : counts.breakpoint_stops);
             running = false;
             ++at;
             break;
+        }
         case 5:  // registers and memory, refused while the CPU runs
             if (gdb.ask(argument & 1 ? "g" : "m10000000,8").empty()) fail("no answer to a read");
+            ++counts.reads;
             ++at;
             break;
         case 6:  // detach, whatever the CPU does
-            gdb.send_packet("D");
-            gdb.leave();
-            return;
         case 7:  // the debugger just goes
-            gdb.leave();
+            end(gdb, (action & 7) == 6, running);
             return;
         }
     }
-    gdb.leave();
+    end(gdb, false, running);
 }
 
 }  // namespace
