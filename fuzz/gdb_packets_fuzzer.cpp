@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -81,19 +80,21 @@ struct Counts {
 } counts{};
 
 void report_counts() {
+    // The letters the server answers, each on its own; all the others together.
+    static const std::string kKnown = "?qvHTgGpPmMZzcsDk";
     std::string letters;
+    unsigned long long others = 0;
     for (int letter = 0; letter < 256; ++letter) {
-        if (counts.by_letter[letter] == 0) continue;
-        char part[48];
-        std::snprintf(part, sizeof part, std::isgraph(letter) ? " %c %llu" : " \\x%02x %llu", letter,
-                      counts.by_letter[letter]);
-        letters += part;
+        if (kKnown.find(static_cast<char>(letter)) == std::string::npos) others += counts.by_letter[letter];
+    }
+    for (const char letter : kKnown) {
+        letters += " " + std::string(1, letter) + " " + std::to_string(counts.by_letter[static_cast<unsigned char>(letter)]);
     }
     dprintf(2,
-            "kestrevane: packets by command:%s; %llu empty packets, %llu bad checksums, %llu Ctrl-C, %llu "
-            "connections ended as foreign (no debugger's first byte, or a packet over the size), %llu ended by "
-            "D or k\n",
-            letters.c_str(), counts.empty, counts.bad, counts.interrupts, counts.foreign, counts.ended);
+            "kestrevane: packets by command:%s, others %llu; %llu empty packets, %llu bad checksums, %llu Ctrl-C, "
+            "%llu connections ended as foreign (no debugger's first byte, or a packet over the size), %llu ended "
+            "by D or k\n",
+            letters.c_str(), others, counts.empty, counts.bad, counts.interrupts, counts.foreign, counts.ended);
 }
 
 void count(const emu::gdb::PacketReader::Item& item, bool goes_on) {
