@@ -18,6 +18,20 @@ constexpr int kTwosPerStep = 18;
 // The longest expansion: the smallest exponent's 24-bit mantissa times 5^149, 112 digits.
 constexpr int kLimbs = 28;
 
+// "00" to "99": a limb's four digits in two look-ups instead of four divisions.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs digit_pairs() {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+constexpr DigitPairs kDigitPairs = digit_pairs();
+
 // A float's magnitude as `mantissa` (odd, below 2^24) times 2^`exponent`.
 struct Binary {
     std::uint32_t mantissa;
@@ -54,11 +68,9 @@ public:
         } while (top != 0);
         while (n > 0) *at++ = reversed[--n];
         for (int i = count_ - 2; i >= 0; --i) {
-            std::uint32_t limb = limbs_[i];
-            for (int d = kLimbDigits - 1; d >= 0; --d) {
-                at[d] = static_cast<char>('0' + limb % 10);
-                limb /= 10;
-            }
+            const std::uint32_t limb = limbs_[i];
+            std::memcpy(at, kDigitPairs.text + 2 * (limb / 100), 2);
+            std::memcpy(at + 2, kDigitPairs.text + 2 * (limb % 100), 2);
             at += kLimbDigits;
         }
         return static_cast<int>(at - out);
@@ -78,7 +90,7 @@ private:
         }
     }
 
-    std::uint32_t limbs_[kLimbs] = {};
+    std::uint32_t limbs_[kLimbs];  // only the first count_ hold anything
     int count_ = 0;
 };
 
