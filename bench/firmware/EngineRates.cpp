@@ -22,9 +22,10 @@ constexpr std::chrono::seconds kStreamLimit{120};
 constexpr std::chrono::seconds kShutdownWait{5};
 constexpr auto kStartPoll = std::chrono::milliseconds(10);
 
-std::string the_stream() {
+// `lines` of kStreamLine, each with its line feed.
+std::string the_stream(int lines) {
     std::string stream;
-    for (int i = 0; i < kStreamLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         stream += kStreamLine;
         stream += '\n';
     }
@@ -33,6 +34,8 @@ std::string the_stream() {
 
 // The fastest run: other work on a shared machine only ever slows a stream down, so the best
 // of a few is what a re-run repeats, where a median still moves with the load.
+int line_feeds(const std::string& stream) { return static_cast<int>(std::count(stream.begin(), stream.end(), '\n')); }
+
 double best(const std::vector<double>& rates) { return *std::max_element(rates.begin(), rates.end()); }
 
 // The board's bytes until `lines` line feeds have come; false when anything else comes with
@@ -97,11 +100,12 @@ public:
 
     double lines_per_second(const std::string& stream) {
         const auto start = std::chrono::steady_clock::now();
-        if (!answered(stream, kStreamLines)) {
+        const int lines = line_feeds(stream);
+        if (!answered(stream, lines)) {
             throw kestrevane::ClientError("a line of the stream went unanswered in the emulator");
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return kStreamLines / took.count();
+        return lines / took.count();
     }
 
 private:
@@ -146,13 +150,14 @@ public:
                 sent = false;  // the board went away: the answers tell
             }
         });
-        const bool answered = empty_answers(board_, kStreamLines, deadline);
+        const int lines = line_feeds(stream);
+        const bool answered = empty_answers(board_, lines, deadline);
         writer.join();
         const std::chrono::duration<double> took = kestrevane::HostClock::now() - start;
         if (!sent || !answered) {
             throw kestrevane::ClientError(name_ + ": a line of the stream went unanswered");
         }
-        return kStreamLines / took.count();
+        return lines / took.count();
     }
 
 private:
@@ -162,8 +167,8 @@ private:
 
 }  // namespace
 
-double engine_lines_per_second(const std::vector<std::string>& engine) {
-    const std::string stream = the_stream();
+double engine_lines_per_second(const std::vector<std::string>& engine, int lines) {
+    const std::string stream = the_stream(lines);
     try {
         EngineStreams streams(engine);
         std::vector<double> rates;
@@ -178,7 +183,7 @@ double engine_lines_per_second(const std::vector<std::string>& engine) {
 }
 
 EmulatorRates emulator_lines_per_second(const std::vector<std::string>& engine, const std::vector<uint8_t>& image) {
-    const std::string stream = the_stream();
+    const std::string stream = the_stream(kEmuStreamLines);
     try {
         EngineStreams streams(engine);
         BareBoard bare(image);

@@ -11,12 +11,15 @@
 namespace bench {
 
 constexpr const char* kStreamLine = "/led/write 1";
-constexpr int kStreamLines = 20000;
+// Each stream long enough to take about a second: kestrevane-sim answers some 500 000 lines a
+// second, so a short stream would be judged by a scheduler's slice or two.
+constexpr int kSimStreamLines = 400000;
+constexpr int kEmuStreamLines = 20000;
 constexpr int kStreamRuns = 5;
 
 // The best of kStreamRuns streams through `engine` (the program and its arguments); 0 when
 // an answer is not the expected empty line.
-double engine_lines_per_second(const std::vector<std::string>& engine);
+double engine_lines_per_second(const std::vector<std::string>& engine, int lines);
 
 struct EmulatorRates {
     double engine;  // through kestrevane-emu

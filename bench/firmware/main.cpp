@@ -60,7 +60,7 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
     const double board_rate = kestrevane::kConsoleBaud / kBitsPerByte / static_cast<double>(std::strlen(kStreamLine) + 1);
     // Pipelined: the far end waits for room in the console's receive FIFO, or bytes are lost.
     const double load_before = load_average();
-    const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual", "--flow-control"});
+    const double sim_rate = engine_lines_per_second({sim, "--clock", "virtual", "--flow-control"}, kSimStreamLines);
     const EmulatorRates emulator =
         emulator_lines_per_second({emu, "--clock", "virtual", "--flow-control", image_path}, image);
     const double emu_rate = emulator.engine;
@@ -77,14 +77,14 @@ void print_measures(const std::vector<uint8_t>& image, const std::string& sim, c
                 board_rate);
     std::printf("| `%s` lines per second, kestrevane-sim (%d pipelined, best of %d) | %.0f (%.0f x the board) "
                 "| >= %.0f x (%s) |\n",
-                kStreamLine, kStreamLines, kStreamRuns, sim_rate, sim_rate / board_rate, kSimSpeedup,
+                kStreamLine, kSimStreamLines, kStreamRuns, sim_rate, sim_rate / board_rate, kSimSpeedup,
                 verdict(sim_rate >= kSimSpeedup * board_rate));
     std::printf("| `%s` lines per second, the image in the emulator's core alone (in this process, each "
                 "stream after one through kestrevane-emu) | %.0f (%.1f x the board) | the ceiling |\n",
                 kStreamLine, bare_rate, bare_rate / board_rate);
     std::printf("| `%s` lines per second, kestrevane-emu (%d pipelined, best of %d) | %.0f (%.1f x the board, "
                 "%.0f %% of the ceiling) | >= %.0f %% of the ceiling (%s) |\n",
-                kStreamLine, kStreamLines, kStreamRuns, emu_rate, emu_rate / board_rate,
+                kStreamLine, kEmuStreamLines, kStreamRuns, emu_rate, emu_rate / board_rate,
                 bare_rate > 0 ? 100.0 * emu_rate / bare_rate : 0.0, 100.0 * kEmuShareOfBareRun,
                 verdict(bare_rate > 0 && emu_rate >= kEmuShareOfBareRun * bare_rate));
     std::printf("\nThe machine's load while the engines ran (runnable tasks, one-minute average): %.1f before, "
