@@ -68,13 +68,16 @@ std::unique_ptr<kestrevane::BoardProcess> EngineRun::started_board() const {
     }
 }
 
-void EngineRun::restart() { start(); }
+void EngineRun::restart() {
+    if (touched_) start();
+}
 
 void EngineRun::start() {
     process_.reset();  // the board before, if any: its probe directory goes with it
     process_ = spare_.valid() ? spare_.get() : started_board();
     spare_ = std::async(std::launch::async, [this] { return started_board(); });
     received_.clear();
+    touched_ = false;
     typed_ = 0;
     received_total_ = 0;
 }
@@ -106,9 +109,9 @@ std::string EngineRun::settled_state() {
     std::string state;
     std::string transmitted;
     try {
-        arrived = probe("uart 0 arrived");
-        state = probe("state");
-        transmitted = probe("uart 0 transmitted");
+        arrived = read("uart 0 arrived");
+        state = read("state");
+        transmitted = read("uart 0 transmitted");
     } catch (const RunFailure&) {
         // A board whose probe has gone has stopped: its last words are still on their way.
         const HostClock::time_point give_up = HostClock::now() + kShutdownWait;
@@ -147,6 +150,7 @@ std::vector<std::string> EngineRun::type(const std::string& line) {
     out_of_step_ = false;
     bool answered = false;
     try {
+        touched_ = true;
         if (!process_->send(line + "\n", deadline)) throw RunFailure(name_ + ": took no input in time: " + line);
         typed_ += line.size() + 1;
         for (;;) {
@@ -182,8 +186,13 @@ std::vector<std::string> EngineRun::type(const std::string& line) {
 }
 
 std::string EngineRun::probe(const std::string& request) {
+    touched_ = true;
+    return read(request);
+}
+
+std::string EngineRun::read(const std::string& reading) {
     try {
-        return process_->probe(request, HostClock::now() + limit_);
+        return process_->probe(reading, HostClock::now() + limit_);
     } catch (const kestrevane::ClientError& error) {
         throw RunFailure(name_ + ": " + error.what());
     }

@@ -34,12 +34,17 @@ public:
     //   then restarted;
     // - when it sends more than the line asks for, the extra lines as well: see out_of_step().
     std::vector<std::string> type(const std::string& line);
+    // A probe request that may act on the board (a byte sent to a wire, a pin driven).
     std::string probe(const std::string& request);
+    // A reading that changes nothing a fresh board shows (a record it empties, such as
+    // "uart 1 sent", is empty on a board nobody has typed into): a board only read stays fresh.
+    std::string read(const std::string& reading);
     int restarts() const { return restarts_; }
     const std::string& name() const { return name_; }
     // The last line got more output than its answers: one command, more than one line.
     bool out_of_step() const { return out_of_step_; }
-    // A fresh board, as a reset gives: the spare that was started beforehand.
+    // A fresh board, as a reset gives: the spare that was started beforehand, unless the board
+    // is still as it started (nothing typed or sent to it, only read).
     void restart();
 
 private:
@@ -65,6 +70,7 @@ private:
     // for every input of a replay) then costs no start-up.
     std::future<std::unique_ptr<kestrevane::BoardProcess>> spare_;
     std::string received_;
+    bool touched_ = false;         // typed into or probed since it started
     uint64_t typed_ = 0;           // bytes typed on this board's console since it started
     uint64_t received_total_ = 0;  // bytes its console has sent since it started
     int restarts_ = 0;

@@ -1,6 +1,7 @@
 #include "tests/soak/normalize.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace soak {
 namespace {
@@ -27,6 +28,20 @@ std::string normalize_names(const std::string& answer) {
             i += 3 + kHexDigits;
         } else {
             out += answer[i++];
+        }
+    }
+    return out;
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
         }
     }
     return out;

@@ -9,6 +9,10 @@ namespace soak {
 // "obj" and eight upper-case hex digits reads "obj%08X".
 std::string normalize_names(const std::string& answer);
 
+// `text` fit for a report line: printable ASCII as it is, every other byte and the backslash
+// as \xHH.
+std::string shown(const std::string& text);
+
 }  // namespace soak
 
 #endif

@@ -1,212 +1,128 @@
-// kestrevane-replay: every input of a fuzz corpus typed into two engines in step (each input on
-// fresh boards, cut into lines at its line feeds), every answer and the probe's readings after
-// each input compared, generated names read as obj%08X. Before each line the far ends of UART1
-// to UART3 send a byte, so that a getc on those ports finds one. A line that leaves a board
-// waiting for input with its answer missing (a getc on the console takes the next line's
-// bytes), or blinking in its fatal stop, is known at once from the probe's `state`; it must do
-// so in both engines alike, and both then start afresh. A line answered with more lines than
-// it asks for, or a board that stops or loses its probe unexpectedly, loses step: the line is
-// reported, both start afresh and the run fails. Only a board that hangs costs the guard.
-// Prints the inputs and lines replayed, the differences and lost steps, and the stack's
-// deepest use over all inputs where an engine measures it.
+// kestrevane-replay: every input of a fuzz corpus typed into two engines in step (InputReplay
+// says how), on several pairs of engines at once: each pair takes the next input still to do,
+// and what each input found is printed in the inputs' order, so that the report is the same
+// however many pairs ran it. Prints the inputs and lines replayed, the differences and lost
+// steps, and the stack's deepest use over all inputs where an engine measures it.
 //
-//   kestrevane-replay --engine CMD --engine CMD FILE...
+//   kestrevane-replay [--jobs N] --engine CMD --engine CMD FILE...
+
+#include <sched.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <future>
-#include <iterator>
-#include <memory>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "tests/soak/EngineRun.h"
-#include "tests/soak/normalize.h"
+#include "tests/soak/InputReplay.h"
 #include "tools/parse_command_line.h"
 #include "tools/version.h"
 
 namespace {
 
-// Only against a hang: a line that stalls waits this long in each engine.
-constexpr std::chrono::seconds kStallLimit{10};
+// Each pair of engines keeps four processes (two boards and their spares): more pairs than
+// this gain little and crowd the machine.
+constexpr unsigned kMostJobs = 8;
 
-const char* const kReadings[] = {"dac",         "pwm",         "lcd",         "level LED1",  "level LED2",
-                                 "level LED3",  "level LED4",  "uart 1 sent", "uart 2 sent", "uart 3 sent",
-                                 "uart 1 baud", "uart 2 baud", "uart 3 baud", "spi 0 log",   "spi 1 log",
-                                 "state"};
-constexpr int kFarEnds = 3;
-
-std::string shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        char escaped[8];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
+// The cores this process may run on (taskset, a container's limit), at least one.
+unsigned cores_available() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
 }
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-class Replay {
+// The inputs shared out among the pairs, their reports handed back in the inputs' order.
+class Inputs {
 public:
-    explicit Replay(std::vector<std::string> engines) : engines_(std::move(engines)) {}
+    explicit Inputs(std::vector<std::string> files) : files_(std::move(files)), reports_(files_.size()) {}
 
-    void input(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        start();
-        ++inputs_;
-        std::size_t number = 0;
-        for (const std::string& line : lines_of(bytes)) {
-            ++number;
-            ++lines_;
-            const std::string where = file + " line " + std::to_string(number) + " " + shown(line);
-            std::vector<std::string> answers;
+    // One pair's work: inputs until none is left or the run is given up.
+    void work(const std::vector<std::string>& engines) {
+        std::optional<soak::InputReplay> pair;
+        for (std::size_t i; !given_up_ && (i = next_++) < files_.size();) {
+            Outcome outcome;
             try {
-                for (int uart = 1; uart <= kFarEnds; ++uart) ask("uart " + std::to_string(uart) + " send U");
-                // Both at once: a line that stalls costs the stall limit once, not once per engine.
-                std::vector<std::future<std::string>> pending;
-                for (auto& run : runs_) pending.push_back(std::async(std::launch::async, typed, std::ref(*run), line));
-                for (auto& answer : pending) answers.push_back(answer.get());
-            } catch (const soak::RunFailure& failure) {
-                lose_step(where, failure.what());
-                continue;
+                if (!pair) pair.emplace(engines);
+                outcome.report = pair->replay(files_[i]);
+            } catch (const std::exception& failure) {
+                outcome.failure = failure.what();
+                given_up_ = true;
             }
-            if (!same(where, answers)) return;  // the boards have parted: the rest says nothing more
-            if (answers[0] == kStalled) {
-                ++stalls_;
-                std::fprintf(stderr, "replay: stalled alike at %s\n", where.c_str());
-                start();
-            } else if (const std::string* engine = out_of_step()) {
-                lose_step(where, *engine + " sent more than one command's answer: " + shown(answers[0]));
-            } else if (left_at_rest(answers[0])) {
-                ++at_rest_;
-                start();
-            }
-        }
-        try {
-            for (const char* request : kReadings) {
-                if (!same(file + " reading " + request, ask(request))) return;
-            }
-        } catch (const soak::RunFailure& failure) {
-            lose_step(file + " readings", failure.what());
-            return;
-        }
-        for (auto& run : runs_) {
-            const std::string stack = run->probe("stack");
-            if (stack.rfind("error:", 0) == 0) continue;
-            const unsigned long deepest = std::stoul(stack);
-            if (deepest > deepest_stack_) {
-                deepest_stack_ = deepest;
-                deepest_input_ = file;
-                stack_size_ = stack.substr(stack.find(' ') + 1);
-            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            reports_[i] = std::move(outcome);
+            done_.notify_all();
         }
     }
 
-    int report() const {
-        std::printf("replay: %d inputs, %d lines (%d left both boards waiting or blinking, %d stalled alike in both "
-                    "engines), %d difference%s, %d lost step%s\n",
-                    inputs_, lines_, at_rest_, stalls_, differences_, differences_ == 1 ? "" : "s", lost_steps_,
-                    lost_steps_ == 1 ? "" : "s");
-        if (deepest_stack_ > 0) {
-            std::printf("replay: stack deepest use %lu of %s bytes, by %s\n", deepest_stack_, stack_size_.c_str(),
-                        deepest_input_.c_str());
-        }
-        return differences_ == 0 && lost_steps_ == 0 ? 0 : 1;
+    // Input i's report once it is there; a failure, when the pair that had it could not go on.
+    struct Outcome {
+        soak::InputReport report;
+        std::string failure;
+    };
+    Outcome take(std::size_t i) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return reports_[i].has_value(); });
+        return std::move(*reports_[i]);
     }
+
+    std::size_t size() const { return files_.size(); }
+    const std::string& file(std::size_t i) const { return files_[i]; }
+    // No pair takes another input; those under way are finished.
+    void give_up() { given_up_ = true; }
 
 private:
-    static constexpr const char* kStalled = "<stalled>";
+    std::vector<std::string> files_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> given_up_{false};
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<std::optional<Outcome>> reports_;
+};
 
-    // Fresh boards in both engines: each takes the spare it has started meanwhile.
-    void start() {
-        if (runs_.empty()) {
-            for (const std::string& engine : engines_) runs_.push_back(std::make_unique<soak::EngineRun>(engine, kStallLimit));
-            return;
+struct Totals {
+    int inputs = 0;
+    int lines = 0;
+    int at_rest = 0;
+    int stalls = 0;
+    int differences = 0;
+    int lost_steps = 0;
+    unsigned long deepest_stack = 0;
+    std::string deepest_input;
+    std::string stack_size;
+
+    void add(const soak::InputReport& report, const std::string& file) {
+        ++inputs;
+        lines += report.lines;
+        at_rest += report.at_rest;
+        stalls += report.stalls;
+        differences += report.differences;
+        lost_steps += report.lost_steps;
+        if (report.deepest_stack > deepest_stack) {
+            deepest_stack = report.deepest_stack;
+            deepest_input = file;
+            stack_size = report.stack_size;
         }
-        for (auto& run : runs_) run->restart();
     }
 
-    static std::string typed(soak::EngineRun& run, const std::string& line) {
-        try {
-            std::string all;
-            for (const std::string& answer : run.type(line)) all += soak::normalize_names(answer) + "\n";
-            return all;
-        } catch (const soak::RunFailure&) {
-            return kStalled;
+    int print() const {
+        std::printf("replay: %d inputs, %d lines (%d left both boards waiting or blinking, %d stalled alike in both "
+                    "engines), %d difference%s, %d lost step%s\n",
+                    inputs, lines, at_rest, stalls, differences, differences == 1 ? "" : "s", lost_steps,
+                    lost_steps == 1 ? "" : "s");
+        if (deepest_stack > 0) {
+            std::printf("replay: stack deepest use %lu of %s bytes, by %s\n", deepest_stack, stack_size.c_str(),
+                        deepest_input.c_str());
         }
+        return differences == 0 && lost_steps == 0 ? 0 : 1;
     }
-
-    // The board's state in place of a missing answer: "<waiting uart 3>", "<blinking>".
-    static bool left_at_rest(const std::string& answers) {
-        return answers.find("<waiting uart ") != std::string::npos || answers.find("<blinking>") != std::string::npos;
-    }
-
-    // The engine whose board sent more than the last line asked for, if any.
-    const std::string* out_of_step() const {
-        for (const auto& run : runs_) {
-            if (run->out_of_step()) return &run->name();
-        }
-        return nullptr;
-    }
-
-    // The boards can no longer be trusted to be in step: say where, and start both afresh.
-    void lose_step(const std::string& where, const std::string& why) {
-        ++lost_steps_;
-        std::fprintf(stderr, "replay: lost step at %s: %s; both boards start afresh\n", where.c_str(), why.c_str());
-        start();
-    }
-
-    std::vector<std::string> ask(const std::string& request) {
-        std::vector<std::string> answers;
-        for (auto& run : runs_) answers.push_back(run->probe(request));
-        return answers;
-    }
-
-    bool same(const std::string& where, const std::vector<std::string>& answers) {
-        for (std::size_t i = 1; i < answers.size(); ++i) {
-            if (answers[i] != answers[0]) {
-                ++differences_;
-                std::fprintf(stderr, "difference at %s\n  %s: %s\n  %s: %s\n", where.c_str(), runs_[0]->name().c_str(),
-                             shown(answers[0]).c_str(), runs_[i]->name().c_str(), shown(answers[i]).c_str());
-                return false;
-            }
-        }
-        return true;
-    }
-
-    std::vector<std::string> engines_;
-    std::vector<std::unique_ptr<soak::EngineRun>> runs_;
-    int inputs_ = 0;
-    int lines_ = 0;
-    int differences_ = 0;
-    int stalls_ = 0;
-    int at_rest_ = 0;
-    int lost_steps_ = 0;
-    unsigned long deepest_stack_ = 0;
-    std::string deepest_input_;
-    std::string stack_size_;
 };
 
 }  // namespace
@@ -214,6 +130,7 @@ private:
 int main(int argc, char** argv) {
     std::vector<std::string> engines;
     std::vector<std::string> files;
+    unsigned jobs = std::min(cores_available(), kMostJobs);
     CLI::App app("Every input of a fuzz corpus through two engines in step; every answer and probe reading "
                  "must agree.",
                  "kestrevane-replay");
@@ -223,6 +140,9 @@ int main(int argc, char** argv) {
         ->required()
         ->allow_extra_args(false)
         ->type_name("CMD");
+    app.add_option("--jobs", jobs, "pairs of engines at work at once (default: the cores available, at most 8)")
+        ->check(CLI::Range(1u, 64u))
+        ->type_name("N");
     app.add_option("files", files, "the corpus's inputs")->required()->expected(1, -1)->check(CLI::ExistingFile)->type_name("FILE");
     if (const auto ended = kestrevane::parse_command_line(app, argc, argv)) return *ended;
     if (engines.size() != 2) {
@@ -230,12 +150,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::sort(files.begin(), files.end());
-    try {
-        Replay replay(engines);
-        for (const std::string& file : files) replay.input(file);
-        return replay.report();
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "replay failed: %s\n", failure.what());
+    Inputs inputs(files);
+    std::vector<std::thread> pairs;
+    for (unsigned i = 0; i < std::min<std::size_t>(jobs, files.size()); ++i) {
+        pairs.emplace_back([&inputs, &engines] { inputs.work(engines); });
+    }
+    Totals totals;
+    std::string failure;
+    for (std::size_t i = 0; i < inputs.size() && failure.empty(); ++i) {
+        Inputs::Outcome outcome = inputs.take(i);
+        std::fputs(outcome.report.messages.c_str(), stderr);
+        failure = outcome.failure;
+        if (failure.empty()) totals.add(outcome.report, inputs.file(i));
+    }
+    inputs.give_up();
+    for (std::thread& pair : pairs) pair.join();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "replay failed: %s\n", failure.c_str());
         return 1;
     }
+    return totals.print();
 }

@@ -28,6 +28,8 @@
 
 namespace {
 
+using soak::shown;
+
 constexpr int kLinesBetweenReadings = 250;
 constexpr std::chrono::seconds kStallLimit{20};
 
@@ -67,19 +69,6 @@ Options parse(int argc, char** argv) {
         ->type_name("CMD");
     if (const auto ended = kestrevane::parse_command_line(app, argc, argv)) std::exit(*ended);
     return options;
-}
-
-std::string shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        char escaped[8];
-        if (c >= 0x20 && c < 0x7F && c != '\\') out += static_cast<char>(c);
-        else {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
 }
 
 std::string joined(const std::vector<std::string>& answers) {

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -32,8 +31,11 @@ std::string read_image(const std::string& path, std::vector<uint8_t>& bytes) {
     if (!in) {
         return std::strerror(errno);
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // At once, not a character at a time: the ELF with its debug sections is over a megabyte,
+    // and every engine start reads it.
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         return "cannot read";
     }
     std::string error;

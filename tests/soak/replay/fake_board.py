@@ -5,6 +5,8 @@ real board's probe says about its state. Lines:
   twice   answered with two lines (one command, two answers)
   vanish  answered, and then the process ends (a stop the answer hides)
   quiet   no answer: the board waits for input, as a getc on the console does
+  first   the line itself on a fresh board; two lines on one that has answered lines before
+          (each input must start on fresh boards)
   else    the line itself
 
 With --slow-start the probe says "running" for a while after the console is ready, as
@@ -56,8 +58,8 @@ def serve_client(client):
             stream.write(probe_answer(request.decode().rstrip("\r\n")).encode() + b"\n")
 
 
-def answer(line):
-    if line == b"twice":
+def answer(line, answered_before):
+    if line == b"twice" or (line == b"first" and answered_before):
         return b"one\ntwo\n"
     if line in (b"vanish", b"quiet"):
         return b"gone\n" if line == b"vanish" else b""
@@ -68,6 +70,7 @@ def main():
     path = sys.argv[sys.argv.index("--probe") + 1]
     threading.Thread(target=serve_probe, args=(path,), daemon=True).start()
     pending = b""
+    answered = 0
     while True:
         while b"\n" not in pending:
             # Said only once every answer is out, as a real board's probe does.
@@ -81,9 +84,11 @@ def main():
                 return 0
             pending += chunk
         line, pending = pending.split(b"\n", 1)
+        reply = answer(line, answered > 0)
+        answered += 1
         with lock:
-            state["transmitted"] += len(answer(line))
-        os.write(1, answer(line))
+            state["transmitted"] += len(reply)
+        os.write(1, reply)
         if line == b"vanish":
             return 1
         if line == b"quiet":

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kestrevane::testing {
 namespace {
 
@@ -24,6 +26,21 @@ TEST(NormalizeNamesTest, OnlyGeneratedNamesAreRewritten) {
     for (const auto& c : cases) {
         EXPECT_EQ(soak::normalize_names(c.answer), c.normalized) << '"' << c.answer << '"';
     }
+}
+
+// A report line shows every byte of an answer, and nothing in it can pass for another byte.
+TEST(ShownTest, ControlBytesHighBytesAndTheBackslashAreWrittenAsHex) {
+    const struct {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"/led/write 1", "/led/write 1"},
+        {"a\nb\r", "a\\x0Ab\\x0D"},
+        {"\\x41", "\\x5Cx41"},  // a backslash typed is not an escape
+        {std::string("\0\x7F\xFF", 3), "\\x00\\x7F\\xFF"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(soak::shown(c.text), c.shown);
 }
 
 }  // namespace
