@@ -135,9 +135,10 @@ install: build
 bench: image-tool
 	$(CONFIGURE_ARM)
 	$(call CMAKE_BUILD,$(BUILD)/arm) --target Kestrevane_I2cLcd
-	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-bench kestrevane-sim kestrevane-emu
+	$(call CMAKE_BUILD,$(BUILD)/host) --target kestrevane-bench kestrevane-sim kestrevane-emu kestrevane
 	$(BIN)/kestrevane-bench $(IMAGE) $(BIN)/kestrevane-sim $(BIN)/kestrevane-emu
 	bench/python/fresh_boards.sh $(BIN)
+	/usr/bin/python3 bench/view/page_server_cpu.py $(BIN)
 
 clean:
 	rm -rf $(BUILD)
