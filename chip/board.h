@@ -2,7 +2,7 @@
 #define KESTREVANE_CHIP_BOARD_H
 
 /* The board, described once: the board's pin words and the port pins they name, the chip's
- * peripheral blocks with their power bit and clock-select field, and the pin functions that
+ * register blocks with their size, power bit and clock-select field, and the pin functions that
  * connect a block's signals to port pins. Only lists, as X-macros: the C pin names
  * (hal/PinNames.h) need the words as identifiers, the C++ tables (chip/blocks.h,
  * chip/pin_functions.h, chip/board_pins.h) need them as rows, and the host languages get them
@@ -21,26 +21,31 @@
 #define KV_BOARD_LED_PINS(X) X(LED1, 1, 18) X(LED2, 1, 20) X(LED3, 1, 21) X(LED4, 1, 23)
 #define KV_BOARD_CONSOLE_PINS(X) X(USBTX, 0, 2) X(USBRX, 0, 3)
 
-/* X(block, PCONP bit, PCLKSEL register, PCLKSEL field): the blocks the firmware and the model
- * use, by the register map's names (the base is <block>_BASE there). A block without a power
- * bit names 0. */
-#define KV_BLOCKS(X)                                                     \
-    X(UART0, PCONP_PCUART0, SC_PCLKSEL0, PCLKSEL0_UART0)                 \
-    X(UART1, PCONP_PCUART1, SC_PCLKSEL0, PCLKSEL0_UART1)                 \
-    X(UART2, PCONP_PCUART2, SC_PCLKSEL1, PCLKSEL1_UART2)                 \
-    X(UART3, PCONP_PCUART3, SC_PCLKSEL1, PCLKSEL1_UART3)                 \
-    X(SSP0, PCONP_PCSSP0, SC_PCLKSEL1, PCLKSEL1_SSP0)                    \
-    X(SSP1, PCONP_PCSSP1, SC_PCLKSEL0, PCLKSEL0_SSP1)                    \
-    X(I2C0, PCONP_PCI2C0, SC_PCLKSEL0, PCLKSEL0_I2C0)                    \
-    X(I2C1, PCONP_PCI2C1, SC_PCLKSEL1, PCLKSEL1_I2C1)                    \
-    X(I2C2, PCONP_PCI2C2, SC_PCLKSEL1, PCLKSEL1_I2C2)                    \
-    X(PWM1, PCONP_PCPWM1, SC_PCLKSEL0, PCLKSEL0_PWM1)                    \
-    X(ADC, PCONP_PCADC, SC_PCLKSEL0, PCLKSEL0_ADC)                       \
-    X(DAC, 0, SC_PCLKSEL0, PCLKSEL0_DAC)                                 \
-    X(TIMER0, PCONP_PCTIM0, SC_PCLKSEL0, PCLKSEL0_TIMER0)                \
-    X(TIMER1, PCONP_PCTIM1, SC_PCLKSEL0, PCLKSEL0_TIMER1)                \
-    X(TIMER2, PCONP_PCTIM2, SC_PCLKSEL1, PCLKSEL1_TIMER2)                \
-    X(TIMER3, PCONP_PCTIM3, SC_PCLKSEL1, PCLKSEL1_TIMER3)
+/* X(block, size, PCONP bit, PCLKSEL register, PCLKSEL field): the register blocks the firmware
+ * and the model use, by the register map's names (the base is <block>_BASE there). A block
+ * without a power bit names 0, one without a clock of its own 0 for register and field.
+ * PCGPIO powers pin connect and GPIO alike. */
+#define KV_BLOCKS(X)                                                                    \
+    X(UART0, APB_SLOT_SIZE, PCONP_PCUART0, SC_PCLKSEL0, PCLKSEL0_UART0)                 \
+    X(UART1, APB_SLOT_SIZE, PCONP_PCUART1, SC_PCLKSEL0, PCLKSEL0_UART1)                 \
+    X(UART2, APB_SLOT_SIZE, PCONP_PCUART2, SC_PCLKSEL1, PCLKSEL1_UART2)                 \
+    X(UART3, APB_SLOT_SIZE, PCONP_PCUART3, SC_PCLKSEL1, PCLKSEL1_UART3)                 \
+    X(SSP0, APB_SLOT_SIZE, PCONP_PCSSP0, SC_PCLKSEL1, PCLKSEL1_SSP0)                    \
+    X(SSP1, APB_SLOT_SIZE, PCONP_PCSSP1, SC_PCLKSEL0, PCLKSEL0_SSP1)                    \
+    X(I2C0, APB_SLOT_SIZE, PCONP_PCI2C0, SC_PCLKSEL0, PCLKSEL0_I2C0)                    \
+    X(I2C1, APB_SLOT_SIZE, PCONP_PCI2C1, SC_PCLKSEL1, PCLKSEL1_I2C1)                    \
+    X(I2C2, APB_SLOT_SIZE, PCONP_PCI2C2, SC_PCLKSEL1, PCLKSEL1_I2C2)                    \
+    X(PWM1, APB_SLOT_SIZE, PCONP_PCPWM1, SC_PCLKSEL0, PCLKSEL0_PWM1)                    \
+    X(ADC, APB_SLOT_SIZE, PCONP_PCADC, SC_PCLKSEL0, PCLKSEL0_ADC)                       \
+    X(DAC, APB_SLOT_SIZE, 0, SC_PCLKSEL0, PCLKSEL0_DAC)                                 \
+    X(TIMER0, APB_SLOT_SIZE, PCONP_PCTIM0, SC_PCLKSEL0, PCLKSEL0_TIMER0)                \
+    X(TIMER1, APB_SLOT_SIZE, PCONP_PCTIM1, SC_PCLKSEL0, PCLKSEL0_TIMER1)                \
+    X(TIMER2, APB_SLOT_SIZE, PCONP_PCTIM2, SC_PCLKSEL1, PCLKSEL1_TIMER2)                \
+    X(TIMER3, APB_SLOT_SIZE, PCONP_PCTIM3, SC_PCLKSEL1, PCLKSEL1_TIMER3)                \
+    X(SC, APB_SLOT_SIZE, 0, 0, 0)                                                       \
+    X(PINCON, APB_SLOT_SIZE, PCONP_PCGPIO, 0, 0)                                        \
+    X(GPIO, GPIO_SIZE, PCONP_PCGPIO, 0, 0)                                              \
+    X(SYSTEM_CONTROL_SPACE, SYSTEM_CONTROL_SPACE_SIZE, 0, 0, 0)
 
 /* X(port, bit, function, block, signal): PINSEL value `function` connects the block's signal
  * to port pin P<port>.<bit>. Signals keep the manual's names, with '_' for its '.' (AD0_3 is

@@ -8,6 +8,7 @@
 namespace lpc1768 {
 
 constexpr uint32_t SYSTEM_CONTROL_SPACE_BASE = 0xE000E000;
+constexpr uint32_t SYSTEM_CONTROL_SPACE_SIZE = 0x1000;  // up to 0xE000EFFF
 constexpr uint32_t SYSTICK_BASE = 0xE000E010;
 constexpr uint32_t NVIC_BASE = 0xE000E100;
 constexpr uint32_t SCB_BASE = 0xE000ED00;
@@ -149,6 +150,7 @@ constexpr uint32_t AHB_SRAM1_BASE = 0x20080000;
 constexpr uint32_t AHB_SRAM_BANK_SIZE = 16 * 1024;
 constexpr uint32_t APB0_BASE = 0x40000000;
 constexpr uint32_t APB1_BASE = 0x40080000;
+constexpr uint32_t APB_SLOT_SIZE = 0x4000;  // each block on APB0 and APB1 has a 16 KiB slot
 constexpr uint32_t AHB_BASE = 0x50000000;
 constexpr uint32_t PPB_BASE = 0xE0000000;
 

@@ -8,6 +8,8 @@
 namespace lpc1768 {
 
 constexpr uint32_t GPIO_BASE = 0x2009C000;
+// The space up to the next block (0x2009FFFF) the chip gives GPIO; the ports use the first 0xA0 bytes.
+constexpr uint32_t GPIO_SIZE = 0x4000;
 constexpr uint32_t GPIO_PORT_STRIDE = 0x20;
 constexpr uint32_t GPIO_PORT_COUNT = 5;
 constexpr uint32_t GPIO0_BASE = GPIO_BASE + 0 * GPIO_PORT_STRIDE;

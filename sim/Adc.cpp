@@ -55,7 +55,7 @@ bool Adc::write(uint32_t offset, uint32_t value, uint32_t) {
         if (start) {
             static_assert(ADC_CLOCK_MAX_HZ == 13000000, "the report names the limit");
             uint32_t divider = ((value & AD0CR_CLKDIV_MASK) >> AD0CR_CLKDIV_SHIFT) + 1;
-            if (system_.pclk_hz(block(BlockId::ADC)) > uint64_t{ADC_CLOCK_MAX_HZ} * divider) {
+            if (system_.pclk_hz(description()) > uint64_t{ADC_CLOCK_MAX_HZ} * divider) {
                 violate("A/D converter clock above 13 MHz");
             }
             converting_ = __builtin_ctz(selected);

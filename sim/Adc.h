@@ -20,7 +20,8 @@ public:
     static constexpr unsigned kConversionReads = 3;
     // The 12-bit result the channel's input gives now.
     using Sample = std::function<uint32_t(unsigned channel)>;
-    Adc(const SystemControl& system, Sample sample) : system_(system), sample_(std::move(sample)) {}
+    Adc(const SystemControl& system, Sample sample)
+        : Peripheral(lpc1768::BlockId::ADC), system_(system), sample_(std::move(sample)) {}
 
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;

@@ -79,37 +79,39 @@ void Board::configure(BoardOptions options) {
 }
 
 const char* Board::Model::access_register(bool write, uint32_t address, unsigned size, uint32_t& value,
-                                          Peripheral*& block) {
+                                          const BlockTable::Block*& found) {
     waiting_on = nullptr;  // any access ends a wait for input; the next idle poll starts one
     if (!valid_access(address, size)) return "unaligned";
-    const BlockTable::Block* found = blocks.at(address);
+    found = blocks.at(address);
     if (found == nullptr) return "no register";
-    block = found->registers;
+    Peripheral& block = *found->registers;
     const uint32_t offset = address - found->base;
-    if (block == &uarts[0]) {
-        top_up_console(!write && offset == UART_LSR && uarts[0].receive_empty() && uarts[0].transmitter_idle());
+    const bool console_access = found->role & kConsole;
+    if (console_access) {
+        top_up_console(!write && offset == UART_LSR && console.receive_empty() && console.transmitter_idle());
     }
     const uint32_t shift = 8 * (offset % 4);
     const uint32_t lanes = lane_mask(size) << shift;
     if (!system.powered(found->power_bit)) return kUnpowered;
-    if (shift != 0 && !block->byte_lanes()) return "no register";
+    if (shift != 0 && !block.byte_lanes()) return "no register";
     uint32_t word = 0;
-    const bool held = write ? block->write(offset - offset % 4, (value << shift) & lanes, lanes)
-                            : block->read(offset - offset % 4, word);
+    const bool held = write ? block.write(offset - offset % 4, (value << shift) & lanes, lanes)
+                            : block.read(offset - offset % 4, word);
     if (!held) return "no register";
-    if (const char* rule = block->take_violation()) return rule;
+    if (const char* rule = block.take_violation()) return rule;
     if (!write) value = (word >> shift) & lane_mask(size);
-    const auto is_block = [block](const Peripheral& candidate) { return block == &candidate; };
-    if (!write && std::any_of(timers.begin(), timers.end(), is_block)) release_console();  // a busy wait
-    if (write && trace) trace->after_write(block);
-    if (block == &i2cs[2]) note_display();  // a read may see a byte on the bus finished
-    if (write && (block == &gpio || block == &pins) && pin_sink) note_pins();
-    if (write && block == &pins && uarts[0].receiving() && !console_routed_once) {
+    const Reach reach = found->reach;
+    if (!write && (reach & kReadWatchesTime)) release_console();  // a busy wait
+    if (write && trace) trace->after_write(reach);
+    if (found->role & kDisplayBus) note_display();  // a read may see a byte on the bus finished
+    if (write && (reach & kWriteMovesGpioPins) && pin_sink) note_pins();
+    const bool routed = write && (reach & kWriteRoutesPins);
+    if (routed && console.receiving() && !console_routed_once) {
         // The wire carries what was typed from now on, a character at a time.
         console_routed_once = true;
         console_arrived_ns = clock.now_us() * 1000;
     }
-    if (block == &uarts[0] || (write && block == &pins)) {
+    if (console_access || routed) {
         // A read may have made room, a FIFO reset or a pin routed may let the console's input on.
         top_up_console();
         console_room_made();
@@ -126,7 +128,7 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             return 0;
         }
         uint32_t value = 0;
-        Peripheral* block = nullptr;
+        const BlockTable::Block* block = nullptr;
         if (const char* refused = m.access_register(false, address, size, value, block)) {
             m.fault("read", address, size, refused);
             return 0;
@@ -138,14 +140,16 @@ uint32_t Board::read(uint32_t address, unsigned size) {
             m.blinking = true;
             m.changes.note();
         }
-        for (Uart& uart : m.uarts) {
-            if (block != &uart || !uart.polling_idle()) continue;
-            // What the firmware sent goes out before it waits for input; whoever has read it
-            // and asks the probe finds the firmware waiting.
-            m.waiting_on = &uart;
-            m.release_console();
-            deliver_due(m, lock);
-            m.idle_wait(uart, lock);
+        if (block->reach & kReadPollsReceiver) {
+            Uart& uart = m.uarts[unit(BlockId::UART0, block->registers->block_id())];
+            if (uart.polling_idle()) {
+                // What the firmware sent goes out before it waits for input; whoever has read it
+                // and asks the probe finds the firmware waiting.
+                m.waiting_on = &uart;
+                m.release_console();
+                deliver_due(m, lock);
+                m.idle_wait(uart, lock);
+            }
         }
         return value;
     });
@@ -155,7 +159,7 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
     locked(*model_, [&](std::unique_lock<std::mutex>&) {
         Model& m = *model_;
         if (m.halted) return;
-        Peripheral* block = nullptr;
+        const BlockTable::Block* block = nullptr;
         if (const char* refused = m.access_register(true, address, size, value, block)) {
             m.fault("write", address, size, refused);
         }
@@ -165,14 +169,14 @@ void Board::write(uint32_t address, uint32_t value, unsigned size) {
 
 bool Board::debug_read(uint32_t address, unsigned size, uint32_t& value) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        Peripheral* block = nullptr;
+        const BlockTable::Block* block = nullptr;
         return model_->access_register(false, address, size, value, block) == nullptr;
     });
 }
 
 bool Board::debug_write(uint32_t address, uint32_t value, unsigned size) {
     return locked(*model_, [&](std::unique_lock<std::mutex>&) {
-        Peripheral* block = nullptr;
+        const BlockTable::Block* block = nullptr;
         return model_->access_register(true, address, size, value, block) == nullptr;
     });
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace sim {
 
@@ -11,12 +12,51 @@ using namespace lpc1768;
 
 namespace {
 
-constexpr uint32_t kApbBlockSize = BlockTable::kApbSlotSize;
-constexpr uint32_t kSystemControlSpaceSize = 0x1000;
 constexpr std::chrono::milliseconds kIdleWait{20};
-// The display module's lines: I2C2's SDA2 on P0.10 and SCL2 on P0.11.
+// The display module's lines: P0.10 (p28) and P0.11 (p27).
 constexpr PinIndex kDisplaySda = 10;
 constexpr PinIndex kDisplayScl = 11;
+
+// The pin function of `kind` that port pin `pin` has; the description must have it (at compile
+// time a throw is an error).
+constexpr const PinFunction& function_of(PinIndex pin, SignalKind kind) {
+    for (const PinFunction& f : PIN_FUNCTIONS) {
+        if (f.port == pin / 32 && f.pin == pin % 32 && f.kind == kind) return f;
+    }
+    throw std::logic_error("the board description has no such pin function");
+}
+
+// The console's transmit line: the TXD that a console pin (wired to the USB interface chip) carries.
+constexpr const PinFunction& console_txd() {
+    for (const BoardPin& pin : BOARD_PINS) {
+        if (pin.kind == BoardPinKind::console && carries(pin.port, pin.bit, SignalKind::tx)) {
+            return function_of(32u * pin.port + pin.bit, SignalKind::tx);
+        }
+    }
+    throw std::logic_error("no console pin carries a TXD");
+}
+constexpr const PinFunction& kConsoleTxd = console_txd();
+constexpr const PinFunction& kDisplaySdaFunction = function_of(kDisplaySda, SignalKind::sda);
+static_assert(kConsoleTxd.block == nth(BlockId::UART0, kConsoleTxd.unit), "a console pin carries a UART's TXD");
+static_assert(kDisplaySdaFunction.block == nth(BlockId::I2C0, kDisplaySdaFunction.unit),
+              "the display's data line carries an I2C bus's SDA");
+
+Role role_of(BlockId block) {
+    return (block == kConsoleTxd.block ? kConsole : kNoRole) | (block == kDisplaySdaFunction.block ? kDisplayBus : kNoRole);
+}
+
+// Every model of the board, the numbered ones in their arrays, for the block table.
+void collect(std::vector<Peripheral*>& models, Peripheral& model) { models.push_back(&model); }
+template <typename Model, std::size_t N>
+void collect(std::vector<Peripheral*>& models, std::array<Model, N>& numbered) {
+    for (Model& model : numbered) models.push_back(&model);
+}
+template <typename... Models>
+std::vector<Peripheral*> models_of(Models&... models) {
+    std::vector<Peripheral*> all;
+    (collect(all, models), ...);
+    return all;
+}
 
 // The 12-bit result of a voltage on an analog input.
 uint32_t convert(double volts) {
@@ -53,34 +93,21 @@ Board::Model::Model(BoardOptions board_options)
       display(clock),
       i2cs{I2c(0, clock, system, pins, nets), I2c(1, clock, system, pins, nets), I2c(2, clock, system, pins, nets)},
       timers{Timer(0, clock, system), Timer(1, clock, system), Timer(2, clock, system), Timer(3, clock, system)},
-      core(board_options.debugger_attached) {
-    uarts[0].on_transmit([this](uint8_t byte) {
+      core(board_options.debugger_attached),
+      console(uarts[kConsoleTxd.unit]),
+      display_bus(i2cs[kDisplaySdaFunction.unit]) {
+    console.on_transmit([this](uint8_t byte) {
         notices.console.push_back(byte);
         if (notices.console.size() >= kConsoleBatchLimit) notices_due = true;
     });
-    auto add = [this](uint32_t base, uint32_t size, Peripheral& block) {
-        blocks.add(base, size, block, SystemControl::power_bit(base));
-    };
-    add(SC_BASE, kApbBlockSize, system);
-    add(PINCON_BASE, kApbBlockSize, pins);
-    add(GPIO_BASE, kApbBlockSize, gpio);
-    add(DAC_BASE, kApbBlockSize, dac);
-    add(PWM1_BASE, kApbBlockSize, pwm);
-    add(ADC_BASE, kApbBlockSize, adc);
-    add(UART0_BASE, kApbBlockSize, uarts[0]);
-    add(UART1_BASE, kApbBlockSize, uarts[1]);
-    add(UART2_BASE, kApbBlockSize, uarts[2]);
-    add(UART3_BASE, kApbBlockSize, uarts[3]);
-    add(SSP0_BASE, kApbBlockSize, ssps[0]);
-    add(SSP1_BASE, kApbBlockSize, ssps[1]);
-    add(I2C0_BASE, kApbBlockSize, i2cs[0]);
-    add(I2C1_BASE, kApbBlockSize, i2cs[1]);
-    add(I2C2_BASE, kApbBlockSize, i2cs[2]);
-    add(TIMER0_BASE, kApbBlockSize, timers[0]);
-    add(TIMER1_BASE, kApbBlockSize, timers[1]);
-    add(TIMER2_BASE, kApbBlockSize, timers[2]);
-    add(TIMER3_BASE, kApbBlockSize, timers[3]);
-    add(SYSTEM_CONTROL_SPACE_BASE, kSystemControlSpaceSize, core);
+    // A model of a block the description lacks cannot be written (it has no BlockId); a block
+    // of the description without a model, or with two, stops the board from being made.
+    for (Peripheral* model : models_of(system, pins, gpio, dac, pwm, adc, uarts, ssps, i2cs, timers, core)) {
+        const std::string refused = blocks.add(*model, role_of(model->block_id()));
+        if (!refused.empty()) throw std::logic_error("board model: " + refused);
+    }
+    const std::string unmodelled = blocks.unmodelled();
+    if (!unmodelled.empty()) throw std::logic_error("board model: no model of the block " + unmodelled);
     fit_display(board_options.display);
     flow_control = board_options.flow_control;
     shown = display.visible();
@@ -88,7 +115,7 @@ Board::Model::Model(BoardOptions board_options)
 }
 
 void Board::Model::fit_display(bool present) {
-    i2cs[2].attach(present ? &display : nullptr);
+    display_bus.attach(present ? &display : nullptr);
     for (PinIndex line : {kDisplaySda, kDisplayScl}) nets.board_pull_up(line, present);
 }
 
@@ -123,12 +150,11 @@ void Board::Model::idle_wait(Uart& uart, std::unique_lock<std::mutex>& lock) {
     }
     waiting_on = &uart;
     // Console bytes on the wire come within a character time: no reason to sleep.
-    if (&uart == &uarts[0] && !console_queue.empty() && !flow_control && clock.virtual_time()) return;
+    if (&uart == &console && !console_queue.empty() && !flow_control && clock.virtual_time()) return;
     changed.wait_for(lock, kIdleWait, [&] { return halted || console_closed || !uart.receive_empty(); });
 }
 
 void Board::Model::top_up_console(bool firmware_waits) {
-    Uart& console = uarts[0];
     while (!console_queue.empty()) {
         const TypedByte next = console_queue.front();
         if (!console.receiving()) {

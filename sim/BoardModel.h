@@ -88,6 +88,11 @@ struct Board::Model {
     std::array<I2c, 3> i2cs;
     std::array<Timer, 4> timers;
     Core core;
+    // The board's wiring to the chip, from the description: the UART on the console's pins and
+    // the I2C bus of the display's lines.
+    Uart& console;
+    I2c& display_bus;
+    // Each model at the block it declares it is, with what the board has wired to it.
     BlockTable blocks;
     // The pins on the wire, only while a recording runs (null otherwise: no block pays for it).
     std::unique_ptr<WireTrace> trace;
@@ -134,8 +139,9 @@ struct Board::Model {
     std::function<StackMark()> stack_reader;
 
     // One register access of the firmware or a debugger (`value` in or out): null when it
-    // holds, else why the chip would refuse it. `block`: the block at the address.
-    const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value, Peripheral*& block);
+    // holds, else why the chip would refuse it. `block`: the block at the address, if any.
+    const char* access_register(bool write, uint32_t address, unsigned size, uint32_t& value,
+                                const BlockTable::Block*& block);
     void halt(int status, const std::string& report);
     void fault(const char* access, uint32_t address, unsigned size, const char* why);
     // What the console holds is due to go out: the firmware waits (polls an empty receiver,

@@ -15,7 +15,8 @@ constexpr uint32_t kWord = 4;
 }  // namespace
 
 Core::Core(bool debugger_attached)
-    : debugger_attached_(debugger_attached),
+    : Peripheral(BlockId::SYSTEM_CONTROL_SPACE),
+      debugger_attached_(debugger_attached),
       plain_({{kSysTick + SYSTICK_CTRL, 0}, {kSysTick + SYSTICK_LOAD, 0}, {kSysTick + SYSTICK_VAL, 0},
               {kSysTick + SYSTICK_CALIB, 0}, {DCRSR_ADDR - SYSTEM_CONTROL_SPACE_BASE, 0},
               {DCRDR_ADDR - SYSTEM_CONTROL_SPACE_BASE, 0}, {DEMCR_ADDR - SYSTEM_CONTROL_SPACE_BASE, 0}}) {

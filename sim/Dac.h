@@ -13,7 +13,7 @@ namespace sim {
 
 class Dac : public Peripheral {
 public:
-    Dac() : registers_({{lpc1768::DACR, 0}, {lpc1768::DACCTRL, 0}, {lpc1768::DACCNTVAL, 0}}) {}
+    Dac() : Peripheral(lpc1768::BlockId::DAC, kWriteMovesPins), registers_({{lpc1768::DACR, 0}, {lpc1768::DACCTRL, 0}, {lpc1768::DACCNTVAL, 0}}) {}
     bool read(uint32_t offset, uint32_t& value) override { return registers_.read(offset, value); }
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override {
         return registers_.write(offset, value, lanes);

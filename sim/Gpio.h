@@ -17,7 +17,8 @@ class Gpio : public Peripheral {
 public:
     // The levels of a port's 32 pins (1 = high), as the nets show them.
     using PortLevels = std::function<uint32_t(unsigned port)>;
-    explicit Gpio(PortLevels levels) : levels_(std::move(levels)) {}
+    explicit Gpio(PortLevels levels)
+        : Peripheral(lpc1768::BlockId::GPIO, kWriteMovesGpioPins | kWriteMovesPins), levels_(std::move(levels)) {}
 
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;

@@ -17,14 +17,14 @@ constexpr unsigned kByteBits = 9;
 }  // namespace
 
 I2c::I2c(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins, const Nets& nets)
-    : index_(index),
-      block_(block(nth(BlockId::I2C0, index))),
+    : Peripheral(nth(BlockId::I2C0, index)),
+      index_(index),
       clock_(clock),
       system_(system),
       pins_(pins),
       nets_(nets),
-      sda_(pins.signal(nth(BlockId::I2C0, index), SignalKind::sda, index)),
-      scl_(pins.signal(nth(BlockId::I2C0, index), SignalKind::scl, index)),
+      sda_(pins.signal(block_id(), SignalKind::sda, index)),
+      scl_(pins.signal(block_id(), SignalKind::scl, index)),
       plain_({{I2C_ADR0, 0}, {I2C_SCLH, I2C_SCLH_RESET}, {I2C_SCLL, I2C_SCLL_RESET}, {I2C_MMCTRL, 0},
               {I2C_ADR1, 0}, {I2C_ADR2, 0}, {I2C_ADR3, 0}, {I2C_DATA_BUFFER, 0}}) {
     plain_.add_range(I2C_MASK0, I2C_MASK0 + 12, 4, 0);
@@ -50,7 +50,7 @@ bool I2c::in_transfer() const {
 bool I2c::lines_open_drain() const {
     for (const PinFunction& entry : PIN_FUNCTIONS) {
         PinIndex pin = entry.port * 32 + entry.pin;
-        if (entry.peripheral == block_.base && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {
+        if (entry.peripheral == description().base && pins_.function(pin) == entry.function && !pins_.open_drain(pin)) {
             return false;
         }
     }
@@ -64,7 +64,7 @@ bool I2c::line_high(SignalId line) const {
     return pin == PinConnect::kNoPin || nets_.level(pin) == Level::High;
 }
 
-uint64_t I2c::pclk_hz() const { return system_.pclk_hz(block_); }
+uint64_t I2c::pclk_hz() const { return system_.pclk_hz(description()); }
 
 uint64_t I2c::bit_time_ns() const {
     const uint64_t pclk = pclk_hz();

@@ -57,7 +57,6 @@ private:
     uint64_t bit_time_ns() const;
 
     unsigned index_;
-    const lpc1768::Block& block_;
     Clock& clock_;
     const SystemControl& system_;
     const PinConnect& pins_;

@@ -19,7 +19,7 @@ uint32_t field(const Storage& registers, uint32_t first, PinIndex pin) {
 
 }  // namespace
 
-PinConnect::PinConnect() {
+PinConnect::PinConnect() : Peripheral(BlockId::PINCON, kWriteMovesGpioPins | kWriteMovesPins | kWriteRoutesPins) {
     // All zero at reset: GPIO, pull-up, push-pull.
     registers_.add_range(PINCON_PINSEL0, PINCON_PINSEL10, PINCON_REGISTER_STRIDE, 0);
     registers_.add_range(PINCON_PINMODE0, PINCON_PINMODE9, PINCON_REGISTER_STRIDE, 0);

@@ -5,7 +5,8 @@ namespace sim {
 using namespace lpc1768;
 
 Pwm::Pwm(const Clock& clock, const SystemControl& system)
-    : clock_(clock),
+    : Peripheral(BlockId::PWM1, kWriteShapesWave),
+      clock_(clock),
       system_(system),
       plain_({{PWM_IR, 0}, {PWM_TCR, 0}, {PWM_TC, 0}, {PWM_PR, 0}, {PWM_PC, 0}, {PWM_MCR, 0},
               {PWM_CCR, 0}, {PWM_CR0, 0}, {PWM_CR1, 0}, {PWM_CR2, 0}, {PWM_CR3, 0},
@@ -79,7 +80,7 @@ void Pwm::settle() const {
     periods_from_ = match_at;
 }
 
-uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(block(BlockId::PWM1)); }
+uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(description()); }
 
 bool Pwm::counter_running() const {
     uint32_t tcr = plain_.get(PWM_TCR);

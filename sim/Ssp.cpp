@@ -15,14 +15,14 @@ constexpr uint32_t kRisReceiveOverrun = 1u << 0;
 }  // namespace
 
 Ssp::Ssp(unsigned index, const SystemControl& system, const PinConnect& pins, SpiDevice& device)
-    : index_(index),
-      block_(block(nth(BlockId::SSP0, index))),
+    : Peripheral(nth(BlockId::SSP0, index), kWriteMovesPins),
+      index_(index),
       system_(system),
       pins_(pins),
       device_(device),
-      sck_(pins.signal(nth(BlockId::SSP0, index), SignalKind::sck, index)),
-      mosi_(pins.signal(nth(BlockId::SSP0, index), SignalKind::mosi, index)),
-      miso_(pins.signal(nth(BlockId::SSP0, index), SignalKind::miso, index)),
+      sck_(pins.signal(block_id(), SignalKind::sck, index)),
+      mosi_(pins.signal(block_id(), SignalKind::mosi, index)),
+      miso_(pins.signal(block_id(), SignalKind::miso, index)),
       registers_({{SSP_CR0, 0}, {SSP_CR1, 0}, {SSP_CPSR, 0}, {SSP_IMSC, 0}, {SSP_DMACR, 0}}) {}
 
 uint32_t Ssp::bit_rate() const { return static_cast<uint32_t>(bit_rate_hz()); }
@@ -31,7 +31,7 @@ double Ssp::bit_rate_hz() const {
     uint32_t prescale = registers_.get(SSP_CPSR) & SSP_CPSR_CPSDVSR_MASK;
     uint32_t scr = (registers_.get(SSP_CR0) & SSP_CR0_SCR_MASK) >> SSP_CR0_SCR_SHIFT;
     if (prescale == 0) return 0;
-    double pclk = system_.pclk_hz(block_);
+    double pclk = system_.pclk_hz(description());
     return pclk / (prescale * (scr + 1.0));
 }
 

@@ -34,7 +34,6 @@ private:
     void send(uint32_t frame);
 
     unsigned index_;
-    const lpc1768::Block& block_;
     const SystemControl& system_;
     const PinConnect& pins_;
     SpiDevice& device_;

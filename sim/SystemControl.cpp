@@ -7,7 +7,8 @@ namespace sim {
 using namespace lpc1768;
 
 SystemControl::SystemControl()
-    : plain_({{SC_FLASHCFG, FLASHCFG_RESET},
+    : Peripheral(BlockId::SC),
+      plain_({{SC_FLASHCFG, FLASHCFG_RESET},
               {SC_PLL1CON, 0},
               {SC_PLL1CFG, 0},
               {SC_PLL1STAT, 0},
@@ -100,13 +101,6 @@ void SystemControl::check_clock_rules() {
     } else if (flashtim < FLASHTIM_ANY_CLOCK && flashtim < flashtim_needed(cclk)) {
         violate("too few flash wait states in FLASHCFG for the core clock");
     }
-}
-
-uint32_t SystemControl::power_bit(uint32_t block_base) {
-    // The register file's PCGPIO: "Power/clock control bit for IOCON, GPIO, and GPIO interrupts".
-    if (block_base == GPIO_BASE || block_base == PINCON_BASE) return PCONP_PCGPIO;
-    const Block* block = block_at(block_base);
-    return block != nullptr ? block->pconp_bit : 0;
 }
 
 // Only 0xAA directly followed by 0x55 applies what was written to PLL0CON and PLL0CFG.

@@ -27,10 +27,8 @@ public:
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
     uint32_t cclk_hz() const;
-    // The PCONP bit of the block at `block_base`; 0 for blocks without one (system control,
-    // the DAC, the core), which are always powered. GPIO and pin connect share PCGPIO.
-    static uint32_t power_bit(uint32_t block_base);
-    // False for a block whose PCONP bit (`power_bit` of its base) is 0.
+    // Whether the block with this PCONP bit (its lpc1768::Block::pconp_bit) is powered; one
+    // without a bit (0) always is.
     bool powered(uint32_t power_bit) const {
         return power_bit == 0 || (plain_.get(lpc1768::SC_PCONP) & power_bit) != 0;
     }

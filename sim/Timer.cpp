@@ -5,7 +5,7 @@ namespace sim {
 using namespace lpc1768;
 
 Timer::Timer(unsigned index, Clock& clock, const SystemControl& system)
-    : block_(block(nth(BlockId::TIMER0, index))),
+    : Peripheral(nth(BlockId::TIMER0, index), kReadWatchesTime),
       clock_(clock),
       system_(system),
       plain_({{TIMER_IR, 0}, {TIMER_PC, 0}, {TIMER_MCR, 0}, {TIMER_MR0, 0}, {TIMER_MR1, 0}, {TIMER_MR2, 0},
@@ -15,7 +15,7 @@ bool Timer::counting() const { return (control_ & TIMER_TCR_CEN) && !(control_ &
 
 uint32_t Timer::count_now() const {
     if (!counting()) return count_at_base_;
-    uint64_t pclk = system_.pclk_hz(block_);
+    uint64_t pclk = system_.pclk_hz(description());
     uint64_t ticks = (clock_.now_us() - base_us_) * pclk / (uint64_t{1000000} * (uint64_t{prescale_} + 1));
     return static_cast<uint32_t>(count_at_base_ + ticks);
 }

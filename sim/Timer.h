@@ -25,7 +25,6 @@ private:
     uint32_t count_now() const;
     void rebase();  // the count so far becomes the new starting point
 
-    const lpc1768::Block& block_;
     Clock& clock_;
     const SystemControl& system_;
     Storage plain_;

@@ -20,13 +20,13 @@ constexpr uint64_t kTransmitFifoDepth = UART_FIFO_DEPTH;
 }  // namespace
 
 Uart::Uart(unsigned index, Clock& clock, const SystemControl& system, const PinConnect& pins)
-    : index_(index),
-      block_(block(nth(BlockId::UART0, index))),
+    : Peripheral(nth(BlockId::UART0, index), kReadPollsReceiver),
+      index_(index),
       clock_(clock),
       system_(system),
       pins_(pins),
-      rxd_(pins.signal(nth(BlockId::UART0, index), SignalKind::rx, index)),
-      txd_(pins.signal(nth(BlockId::UART0, index), SignalKind::tx, index)),
+      rxd_(pins.signal(block_id(), SignalKind::rx, index)),
+      txd_(pins.signal(block_id(), SignalKind::tx, index)),
       plain_({{UART_SCR, 0}, {UART_ACR, 0}, {UART_RS485CTRL, 0}, {UART_ADRMATCH, 0}, {UART_RS485DLY, 0}}) {
     if (index == 1) {
         plain_.add_range(UART_MCR, UART_MCR, 4, 0);
@@ -221,7 +221,7 @@ double Uart::bit_rate_hz() const {
     uint32_t mul = (fdr_ & FDR_MULVAL_MASK) >> FDR_MULVAL_SHIFT;
     uint32_t divadd = (fdr_ & FDR_DIVADDVAL_MASK) >> FDR_DIVADDVAL_SHIFT;
     if (divisor == 0 || mul == 0) return 0;
-    double pclk = system_.pclk_hz(block_);
+    double pclk = system_.pclk_hz(description());
     return pclk * mul / (16.0 * divisor * (mul + divadd));
 }
 

@@ -101,7 +101,6 @@ private:
     void wait_for_transmitter();
 
     unsigned index_;
-    const lpc1768::Block& block_;
     Clock& clock_;
     const SystemControl& system_;
     const PinConnect& pins_;

@@ -255,12 +255,11 @@ void WireTrace::pwm_edge(uint64_t at_ns, unsigned channel, bool high) {
     }
 }
 
-void WireTrace::after_write(const Peripheral* block) {
+void WireTrace::after_write(Reach reach) {
     catch_up();
-    if (block == &board_.pwm) {
+    if (reach & kWriteShapesWave) {
         follow_pwm();
-    } else if (block == &board_.gpio || block == &board_.pins || block == &board_.dac ||
-               block == &board_.ssps[0] || block == &board_.ssps[1]) {
+    } else if (reach & kWriteMovesPins) {
         sample();
     }
     deliver_before(now_ns());

@@ -40,8 +40,8 @@ public:
     std::string finish(const VcdRecording* recording, bool& last);
     const std::vector<std::unique_ptr<VcdRecording>>& recordings() const { return recordings_; }
 
-    // After a write to a block that may change a pin's level or what carries it.
-    void after_write(const Peripheral* block);
+    // After a write to a block, with what its model declares such a write may reach.
+    void after_write(Reach reach);
     // After a probe request (an outside driver, a voltage, the time moved on).
     void after_probe();
 

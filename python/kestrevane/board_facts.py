@@ -39,7 +39,7 @@ BOARD_PINS = (
     ("USBRX", 0, 3, "console"),
 )
 
-# (name, base, PCONP bit number or None, PCLKSEL register 0 or 1, PCLKSEL field's shift)
+# (name, base, PCONP bit number or None, PCLKSEL register 0, 1 or None, PCLKSEL field's shift)
 BLOCKS = (
     ("UART0", 0x4000C000, 3, 0, 6),
     ("UART1", 0x40010000, 4, 0, 8),
@@ -57,6 +57,10 @@ BLOCKS = (
     ("TIMER1", 0x40008000, 2, 0, 4),
     ("TIMER2", 0x40090000, 22, 1, 12),
     ("TIMER3", 0x40094000, 23, 1, 14),
+    ("SC", 0x400FC000, None, None, 0),
+    ("PINCON", 0x4002C000, 15, None, 0),
+    ("GPIO", 0x2009C000, 15, None, 0),
+    ("SYSTEM_CONTROL_SPACE", 0xE000E000, None, None, 0),
 )
 
 # (port, bit, PINSEL value, block, signal, kind, unit): the pin functions the board uses.

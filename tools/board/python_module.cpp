@@ -52,12 +52,14 @@ std::string python_module() {
                quoted(pin_kind_name(pin.kind)) + "),\n";
     }
     out += ")\n\n";
-    out += "# (name, base, PCONP bit number or None, PCLKSEL register 0 or 1, PCLKSEL field's shift)\n";
+    out += "# (name, base, PCONP bit number or None, PCLKSEL register 0, 1 or None, PCLKSEL field's shift)\n";
     out += "BLOCKS = (\n";
     for (const lpc1768::Block& block : lpc1768::BLOCKS) {
         const std::string power = block.pconp_bit == 0 ? "None" : std::to_string(bit_number(block.pconp_bit));
-        const int pclksel = block.pclksel_offset == lpc1768::SC_PCLKSEL0 ? 0 : 1;
-        out += "    (" + quoted(block.name) + ", " + hex(block.base) + ", " + power + ", " + std::to_string(pclksel) +
+        const std::string pclksel = block.pclksel_offset == 0                   ? "None"
+                                    : block.pclksel_offset == lpc1768::SC_PCLKSEL0 ? "0"
+                                                                                   : "1";
+        out += "    (" + quoted(block.name) + ", " + hex(block.base) + ", " + power + ", " + pclksel +
                ", " + std::to_string(block.pclksel_shift) + "),\n";
     }
     out += ")\n\n";
