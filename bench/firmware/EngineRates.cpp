@@ -67,7 +67,9 @@ public:
                 if (bytes[i] == '\n') ++line_feeds_;
                 else others_ = true;
             }
-            changed_.notify_all();
+            // Only the last awaited answer wakes the waiting thread: a wake-up per answer would
+            // cost this "ceiling" more than the engine's front pays for the same lines.
+            if (line_feeds_ >= awaited_) changed_.notify_all();
         });
         if (!emulator_.load(image).empty()) return;
         cpu_ = std::thread([this] { emulator_.run(); });
@@ -90,6 +92,7 @@ public:
     bool answered(const std::string& bytes, int lines, bool only_line_feeds = true) {
         std::unique_lock<std::mutex> lock(mutex_);
         const long long until = line_feeds_ + lines;
+        awaited_ = until;
         others_ = false;
         lock.unlock();
         board_.console_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -115,6 +118,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     long long line_feeds_ = 0;
+    long long awaited_ = 0;  // the count of line feeds a caller waits for
     bool others_ = false;
 };
 

@@ -15,7 +15,7 @@ constexpr const char* kStreamLine = "/led/write 1";
 // second, so a short stream would be judged by a scheduler's slice or two.
 constexpr int kSimStreamLines = 400000;
 constexpr int kEmuStreamLines = 20000;
-constexpr int kStreamRuns = 5;
+constexpr int kStreamRuns = 9;
 
 // The best of kStreamRuns streams through `engine` (the program and its arguments); 0 when
 // an answer is not the expected empty line.
