@@ -65,6 +65,8 @@ constexpr uint32_t HFSR_DEBUGEVT = 1u << 31;
 // CCR at reset: STKALIGN, exception frames aligned to 8 bytes (the r2p0 core's reset value).
 constexpr uint32_t CCR_RESET = 1u << 9;
 constexpr uint32_t CCR_NONBASETHRDENA = 1u << 0;
+constexpr uint32_t CCR_UNALIGN_TRP = 1u << 3;
+constexpr uint32_t CCR_DIV_0_TRP = 1u << 4;
 // VTOR's TBLOFF: the vector table's address (bits 29:7).
 constexpr uint32_t VTOR_TBLOFF_MASK = 0x3FFFFF80;
 // AIRCR's PRIGROUP (bits 10:8): a priority byte's bits above PRIGROUP are its group priority,

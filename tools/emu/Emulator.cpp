@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "chip/lpc1768.h"
+#include "tools/emu/CcrTraps.h"
 #include "tools/emu/DebugHold.h"
 #include "tools/emu/Exceptions.h"
 #include "tools/emu/Memory.h"
@@ -117,6 +118,7 @@ struct Emulator::Cpu {
     Emulator::AccessObserver access_observer;
 
     std::optional<Exceptions> exceptions;
+    std::optional<CcrTraps> traps;
 
     // Why the last emulation slice stopped, as the hooks saw it.
     bool semihost_pending = false;
@@ -128,6 +130,9 @@ struct Emulator::Cpu {
     bool failed_write = false;
     // The PC loaded with an EXC_RETURN value in handler mode.
     std::optional<uint32_t> pending_return;
+    // The slice stopped at the store that wrote CCR, which Unicorn has made: the CPU goes on
+    // after it.
+    bool ccr_written = false;
     // An exception the probe raised (its number), taken at the end of the slice; 0: none.
     std::atomic<uint32_t> raised_exception{0};
     std::string fault;
@@ -230,6 +235,10 @@ struct Emulator::Cpu {
             access_observer(address, value, true);
         }
         board.write(address, value, size);
+        if (address == SCB_BASE + SCB_CCR) {
+            ccr_written = true;  // its traps take effect from the next slice
+            uc_emu_stop(uc);
+        }
         if (address >= MPU_BASE && address <= MPU_BASE + MPU_RASR) {
             const bool remapped = memory.forbid(board.no_access_ranges(), [this](uint32_t address) {
                 // The first access counts: Unicorn runs the rest of the block before it stops.
@@ -264,6 +273,13 @@ struct Emulator::Cpu {
         const uint32_t at = pc();
         if (board.halted()) {
             return false;
+        }
+        if (ccr_written) {
+            ccr_written = false;
+            uint8_t code[2] = {};
+            memory.read(at, code, sizeof code);
+            const uint32_t next = at + thumb_instruction_size(image::load_le16(code));
+            uc_reg_write(uc, UC_ARM_REG_PC, &next);
         }
         if (!pending_fault && fault.empty() && error == UC_ERR_INSN_INVALID) {
             // Unicorn stops at an instruction it cannot run; with the Thumb bit clear (a branch
@@ -406,6 +422,9 @@ Emulator::Emulator(sim::Board& board) : cpu_(std::make_unique<Cpu>(board)) {
     require(uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &cpu.uc), "uc_open");
     require(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_CORTEX_M3), "Cortex-M3 model");
     cpu.exceptions.emplace(cpu.uc, cpu.memory, cpu.board);
+    cpu.traps.emplace(cpu.uc, [&cpu](const Exceptions::Fault& fault) {
+        if (!cpu.pending_fault) cpu.pending_fault = fault;
+    });
     if (!cpu.memory.map(cpu.uc)) {
         require(UC_ERR_MAP, "flash and RAM");
     }
@@ -513,6 +532,7 @@ void Emulator::run() {
     uc_reg_write(cpu.uc, UC_ARM_REG_PC, &cpu.reset_vector);
     bool running = !cpu.board.halted();
     while (running) {
+        cpu.traps->apply(cpu.board.configuration_control());
         const bool step = cpu.debug && cpu.debug->begin_slice();
         const uc_err error = uc_emu_start(cpu.uc, cpu.pc() | 1, kNoStopAddress, 0, 0);
         running = cpu.finish_slice(error);

@@ -103,6 +103,13 @@ uint32_t access(ThumbProgram& p, uint16_t instruction) {
     return at;
 }
 
+// Sets CCR to `trap`, then runs the instruction with r0 = 0x10000001 (odd) and r2 = 0.
+uint32_t trapped(ThumbProgram& p, uint32_t trap, uint16_t first, int second = -1) {
+    p.load(0, SCB_BASE + SCB_CCR).load(1, CCR_RESET | trap).op(0x6001);  // str r1, [r0]
+    p.load(0, 0x10000001).op(0x2200).op(0x2307);                            // movs r2, #0; movs r3, #7
+    return single(p, first, second);
+}
+
 const FaultCase kFaults[] = {
     {"undefined instruction, UsageFault disabled", false, [](auto& p) { return single(p, 0xDE00); },
      EXCEPTION_HARD_FAULT, CFSR_UNDEFINSTR, HFSR_FORCED, 0},
@@ -126,6 +133,15 @@ const FaultCase kFaults[] = {
      EXCEPTION_MEM_MANAGE, CFSR_IACCVIOL, 0, 0},
     {"instruction from execute-never, MemManage disabled", false,
      [](auto& p) { return branch_to(p, 0x40000001); }, EXCEPTION_HARD_FAULT, CFSR_IACCVIOL, HFSR_FORCED, 0},
+    {"udiv by zero with CCR.DIV_0_TRP", true, [](auto& p) { return trapped(p, CCR_DIV_0_TRP, 0xFBB3, 0xF3F2); },
+     EXCEPTION_USAGE_FAULT, CFSR_DIVBYZERO, 0, 0},
+    {"udiv by zero without the trap: 0 and on, no handler", true, [](auto& p) {
+         p.op(0x2200).op(0xFBB3, 0xF3F2).exit();  // movs r2, #0; udiv r3, r3, r2
+         return 0u;
+     },
+     0, 0, 0, 0},
+    {"unaligned word load with CCR.UNALIGN_TRP", true, [](auto& p) { return trapped(p, CCR_UNALIGN_TRP, 0x6801); },
+     EXCEPTION_USAGE_FAULT, CFSR_UNALIGNED, 0, 0},
     {"svc: the return address is the next instruction", false, [](auto& p) { return single(p, 0xDF00) + 2; },
      EXCEPTION_SVCALL, 0, 0, 0},
 };
