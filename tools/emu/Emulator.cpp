@@ -56,27 +56,23 @@ constexpr uint32_t kThumbBit = 1u << 24;  // xPSR's T
 constexpr uint32_t kUndefinedInterrupt = 1;
 constexpr uint32_t kSupervisorCallInterrupt = 2;
 constexpr uint32_t kPrefetchAbortInterrupt = 3;  // an instruction from an execute-never region
+constexpr uint32_t kDataAbortInterrupt = 4;
 constexpr uint32_t kExceptionExitInterrupt = 8;
 constexpr uint32_t kNoCoprocessorInterrupt = 17;
 constexpr uint32_t kInvalidStateInterrupt = 18;
 constexpr uint32_t kUnalignedInterrupt = 22;
 constexpr uint32_t kDivideByZeroInterrupt = 23;
 constexpr auto kHaltPollInterval = std::chrono::milliseconds(2);
+
 std::string hex(uint64_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
     return text;
 }
 
+// What Unicorn hands over that the core would not raise as it is: the engine's report.
 const char* interrupt_name(uint32_t number) {
-    switch (number) {
-    case 1: return "undefined instruction";
-    case 2: return "supervisor call";
-    case 3: return "prefetch abort";
-    case 4: return "data abort";
-    case kBreakpointInterrupt: return "breakpoint";
-    default: return "CPU exception";
-    }
+    return number == kDataAbortInterrupt ? "data abort" : "CPU exception";
 }
 
 const char* access_name(uc_mem_type type) {
