@@ -27,9 +27,9 @@
 
 namespace {
 
-// Each pair of engines keeps four processes (two boards and their spares): more pairs than
-// this gain little and crowd the machine.
-constexpr unsigned kMostJobs = 8;
+// Each pair of engines keeps four processes (two boards and their spares), and a pair mostly
+// waits for a spare to start after a fatal stop: one pair per core, but not without bound.
+constexpr unsigned kMostJobs = 16;
 
 // The cores this process may run on (taskset, a container's limit), at least one.
 unsigned cores_available() {
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         ->required()
         ->allow_extra_args(false)
         ->type_name("CMD");
-    app.add_option("--jobs", jobs, "pairs of engines at work at once (default: the cores available, at most 8)")
+    app.add_option("--jobs", jobs, "pairs of engines at work at once (default: the cores available, at most 16)")
         ->check(CLI::Range(1u, 64u))
         ->type_name("N");
     app.add_option("files", files, "the corpus's inputs")->required()->expected(1, -1)->check(CLI::ExistingFile)->type_name("FILE");
