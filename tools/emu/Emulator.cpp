@@ -180,16 +180,19 @@ struct Emulator::Cpu {
             pending_fault = Exceptions::Fault{EXCEPTION_USAGE_FAULT, cfsr, 0, 0, at, what};
         };
         switch (number) {
-        case kBreakpointInterrupt:
-            if (image::load_le16(code) == kSemihostingBkpt) {
-                semihost_pending = true;
-            } else if (!(board.read(DHCSR_ADDR, 4) & DHCSR_C_DEBUGEN)) {
-                // No debugger to halt for: the debug event escalates to HardFault.
+        case kBreakpointInterrupt: {
+            uint32_t dhcsr = 0;
+            board.debug_read(DHCSR_ADDR, 4, dhcsr);  // as the core sees it, without the firmware's read
+            if (!(dhcsr & DHCSR_C_DEBUGEN)) {
+                // No debugger to halt for, semihosting or not: the debug event escalates to HardFault.
                 pending_fault = Exceptions::Fault{EXCEPTION_HARD_FAULT, 0, HFSR_DEBUGEVT, 0, at, "a breakpoint"};
+            } else if (image::load_le16(code) == kSemihostingBkpt) {
+                semihost_pending = true;
             } else {
                 fault = "breakpoint (interrupt 7), pc " + hex(at);
             }
             break;
+        }
         case kSupervisorCallInterrupt:  // the PC is past the SVC already
             pending_fault = Exceptions::Fault{EXCEPTION_SVCALL, 0, 0, 0, at, "an SVC"};
             break;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chip/lpc1768.h"
@@ -214,6 +216,31 @@ TEST(ExceptionsTest, ABadExcReturnIsAnInvalidPcUsageFault) {
     EXPECT_EQ(outcome.ipsr, EXCEPTION_HARD_FAULT) << "UsageFault's priority is SVCall's: it cannot preempt";
     EXPECT_EQ(outcome.cfsr, CFSR_INVPC);
     EXPECT_EQ(outcome.hfsr, HFSR_FORCED);
+}
+
+// With C_DEBUGEN clear nothing takes a breakpoint, the semihosting one neither: it is a debug
+// event that escalates to HardFault (the firmware reads DHCSR and never makes one then).
+TEST(ExceptionsTest, ABreakpointWithoutADebuggerIsAHardFault) {
+    for (const uint16_t bkpt : {0xBE01, 0xBEAB}) {
+        ThumbProgram program;
+        program.vector(EXCEPTION_HARD_FAULT, kOtherHandler | 1).at(kOtherHandler).op(0xE7FE);  // b .
+        program.at(ThumbProgram::kCode).op(0xBF00).op(bkpt);
+        sim::BoardOptions on_its_own;
+        on_its_own.debugger_attached = false;
+        sim::Board board(on_its_own);
+        emu::Emulator emulator(board);
+        ASSERT_EQ(emulator.load(program.file()), "");
+        std::thread cpu([&] { emulator.run(); });
+        uint32_t hfsr = 0;
+        for (int wait = 0; wait < 30000 && hfsr != HFSR_DEBUGEVT; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            board.debug_read(SCB_BASE + SCB_HFSR, 4, hfsr);
+        }
+        EXPECT_EQ(hfsr, HFSR_DEBUGEVT) << std::hex << bkpt;
+        EXPECT_EQ(board.probe("state").rfind("running", 0), 0u) << "the core's look at DHCSR is not the firmware's read";
+        board.halt(0, "");
+        cpu.join();
+    }
 }
 
 TEST(ExceptionsTest, FaultStatusClearsWhereAOneIsWritten) {
