@@ -98,6 +98,14 @@ def _pin_words(arguments, count):
     return words
 
 
+# The board's other words (LED<n>, USB<TX|RX>) as the codec tells them apart: by their first
+# character and their fourth alone.
+_LETTERED_WORDS = {}
+for _word in board_pins.WORDS:
+    if not _word.startswith("p"):
+        _LETTERED_WORDS.setdefault(_word[0], {})[_word[3:4]] = _word
+
+
 def _firmware_pin(text):
     """(port, bit) of the port pin the firmware's pin codec reads at `text`, or None for NC. It
     looks at fixed positions, whether or not they still belong to the word (so p05 is p5, and
@@ -115,8 +123,7 @@ def _firmware_pin(text):
     if first == "p":
         number = 10 * (at(1) - 48) + (at(2) - 48) if digit(2) else at(1) - 48
         return board_pins.port_pin(f"p{number}") if 5 <= number <= 30 else None
-    words = {"L": {"1": "LED1", "2": "LED2", "3": "LED3", "4": "LED4"}, "U": {"T": "USBTX", "R": "USBRX"}}
-    word = words.get(first, {}).get(text[3:4])
+    word = _LETTERED_WORDS.get(first, {}).get(text[3:4])
     return board_pins.port_pin(word) if word else None
 
 
