@@ -6,8 +6,9 @@
 // Semihosting requests go to the board. Faults (an access the MPU forbids or where nothing
 // answers, an instruction the core cannot run, code in an execute-never region, a bad
 // EXC_RETURN), SVCs and the exceptions the probe raises (`fault hard|bus|usage|nmi`) are taken
-// as the core takes them, into the image's own handlers (Exceptions). A lockup, a write to the
-// flash and code outside the flash halt the board with a one-line report of the engine's.
+// as the core takes them, into the image's own handlers (Exceptions; CCR's division and
+// alignment traps: CcrTraps). A lockup, a write to the flash and code outside the flash halt
+// the board with a one-line report of the engine's.
 
 #include <atomic>
 #include <cstdint>
