@@ -228,6 +228,10 @@ class BoardPage(PageCase):
         stop = self.wait_for(lambda d: d.find_element(By.ID, "stop") if d.find_element(By.ID, "stop").is_displayed() else None)
         self.assertEqual(self.driver.find_element(By.ID, "stop-message").text, "pinmap not found for peripheral")
         self.assertIn("fatal", self.driver.find_element(By.ID, "board").get_attribute("class"))
+        # The board's own pattern: LED1 and LED4 flash against LED2 and LED3.
+        blinking = {led.get_attribute("data-led"): led.value_of_css_property("animation-direction")
+                    for led in self.driver.find_elements(By.CSS_SELECTOR, "circle.led")}
+        self.assertEqual(blinking, {"LED1": "normal", "LED2": "reverse", "LED3": "reverse", "LED4": "normal"})
         stop.find_element(By.ID, "restart").click()
         self.wait_for(lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "running"
                       and int(d.find_element(By.TAG_NAME, "body").get_attribute("data-generation")) == generation + 1)

@@ -47,7 +47,10 @@ export function drawBoard(layout) {
   layout.leds.forEach((name, i) => {
     const cx = BODY.x + 40 + i * 40;
     const group = el("g", { class: "led-group", "data-pin": name, tabindex: 0 }, svg);
-    ledShapes[name] = el("circle", { cx, cy: ledY, r: 9, class: "led", "data-led": name, "data-lit": "0" }, group);
+    // A fatal stop flashes the outer pair of LEDs against the inner pair.
+    const outer = i === 0 || i === layout.leds.length - 1;
+    ledShapes[name] = el("circle", { cx, cy: ledY, r: 9, class: "led", "data-led": name, "data-lit": "0",
+                                     "data-fatal-phase": outer ? "outer" : "inner" }, group);
     el("text", { x: cx, y: ledY + 24, class: "pin-label small", "text-anchor": "middle" }, group).textContent = name;
     const extra = el("text", { x: cx, y: ledY + 36, class: "pin-extra", "text-anchor": "middle" }, group);
     pinShapes[name] = { group, body: ledShapes[name], level: null, extra };
