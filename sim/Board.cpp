@@ -101,7 +101,11 @@ const char* Board::Model::access_register(bool write, uint32_t address, unsigned
     if (const char* rule = block.take_violation()) return rule;
     if (!write) value = (word >> shift) & lane_mask(size);
     const Reach reach = found->reach;
-    if (!write && (reach & kReadWatchesTime)) release_console();  // a busy wait
+    if (!write && (reach & kReadWatchesTime)) {
+        // A busy wait; on the virtual clock it is what moves time past a latch's match.
+        release_console();
+        pwm.settle();
+    }
     if (write && trace) trace->after_write(reach);
     if (found->role & kDisplayBus) note_display();  // a read may see a byte on the bus finished
     if (write && (reach & kWriteMovesGpioPins) && pin_sink) note_pins();
@@ -397,6 +401,17 @@ std::vector<std::string> Board::end_traces() {
 }
 
 ChangeCount& Board::changes() { return model_->changes; }
+
+std::optional<uint64_t> Board::catch_up() {
+    return locked(*model_, [&](std::unique_lock<std::mutex>&) -> std::optional<uint64_t> {
+        Model& m = *model_;
+        m.pwm.settle();
+        const std::optional<uint64_t> due = m.pwm.latch_due_us();
+        if (!due || m.clock.virtual_time()) return std::nullopt;
+        const uint64_t now = m.clock.now_us();
+        return *due > now ? *due - now : 0;
+    });
+}
 
 std::vector<SentByte> Board::take_uart_sent(unsigned uart) {
     std::lock_guard<std::mutex> lock(model_->mutex);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,11 @@ public:
     // Moves on whenever what the probe shows may have changed (a register written, the halt,
     // a probe request that drives an input); the probe's `changed` request waits on it.
     ChangeCount& changes();
+    // Brings up to now what changes with time alone (PWM values latched for the next MR0
+    // match), moving the change count if anything did. On the real clock, the microseconds
+    // until the next such change, which a watcher must not sleep past; none on the virtual
+    // clock, which moves only with the board's own accesses and requests, and those catch up.
+    std::optional<uint64_t> catch_up();
 
     // What the board holds. Only the model's own files see inside (sim/BoardModel.h).
     struct Model;

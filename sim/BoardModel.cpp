@@ -80,7 +80,7 @@ std::array<SignalId, ADC_CHANNEL_COUNT> adc_inputs(const PinConnect& pins) {
 Board::Model::Model(BoardOptions board_options)
     : clock(board_options.virtual_clock),
       gpio([this](unsigned port) { return nets.port_levels(port); }),
-      pwm(clock, system),
+      pwm(clock, system, changes),
       nets(pins, gpio, pwm, dac),
       uarts{Uart(0, clock, system, pins), Uart(1, clock, system, pins), Uart(2, clock, system, pins),
             Uart(3, clock, system, pins)},

@@ -155,11 +155,15 @@ struct ProbeServer::Impl {
     }
 
     // The soonest moment the server must act without any descriptor ready: the end of the
-    // listener's rest, or of a change wait.
+    // listener's rest, of a change wait, or a change the board makes with time alone.
     static int poll_timeout(Clock::time_point now, bool accepting, Clock::time_point accept_again,
-                            const std::map<int, Client>& clients) {
+                            const std::map<int, Client>& clients, std::optional<uint64_t> change_due_in_us) {
         std::optional<Clock::time_point> soonest;
         if (!accepting) soonest = accept_again;
+        if (change_due_in_us) {
+            const Clock::time_point due = now + std::chrono::microseconds(*change_due_in_us);
+            if (!soonest || due < *soonest) soonest = due;
+        }
         for (const auto& entry : clients) {
             if (entry.second.waits_since && (!soonest || entry.second.waits_until < *soonest)) {
                 soonest = entry.second.waits_until;
@@ -178,17 +182,20 @@ struct ProbeServer::Impl {
             const bool accepting = now >= accept_again;
             bool waiting = false;
             for (const auto& entry : clients) waiting = waiting || entry.second.waits_since.has_value();
+            const std::optional<uint64_t> change_due_in_us = waiting ? board.catch_up() : std::nullopt;
             std::vector<pollfd> watched{{wake[0], POLLIN, 0},
                                         {accepting ? listener : -1, POLLIN, 0},
                                         {waiting ? changes.descriptor() : -1, POLLIN, 0}};
             for (auto& [fd, client] : clients) {
                 watched.push_back({fd, static_cast<short>(POLLIN | (client.answers.empty() ? 0 : POLLOUT)), 0});
             }
-            if (::poll(watched.data(), watched.size(), poll_timeout(now, accepting, accept_again, clients)) < 0) {
+            if (::poll(watched.data(), watched.size(), poll_timeout(now, accepting, accept_again, clients, change_due_in_us)) < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
             if (watched[0].revents) break;
+            // What came due while polling moves the count before the waits are settled.
+            if (change_due_in_us) board.catch_up();
             if (watched[2].revents & POLLIN) changes.clear();
             if (watched[1].revents & POLLIN) {
                 int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

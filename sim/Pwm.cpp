@@ -4,10 +4,11 @@ namespace sim {
 
 using namespace lpc1768;
 
-Pwm::Pwm(const Clock& clock, const SystemControl& system)
+Pwm::Pwm(const Clock& clock, const SystemControl& system, ChangeCount& changes)
     : Peripheral(BlockId::PWM1, kWriteShapesWave),
       clock_(clock),
       system_(system),
+      changes_(changes),
       plain_({{PWM_IR, 0}, {PWM_TCR, 0}, {PWM_TC, 0}, {PWM_PR, 0}, {PWM_PC, 0}, {PWM_MCR, 0},
               {PWM_CCR, 0}, {PWM_CR0, 0}, {PWM_CR1, 0}, {PWM_CR2, 0}, {PWM_CR3, 0},
               {PWM_PCR, 0}, {PWM_CTCR, 0}}) {}
@@ -63,21 +64,31 @@ bool Pwm::write(uint32_t offset, uint32_t value, uint32_t lanes) {
     }
 }
 
-void Pwm::settle() const {
-    if (latched_ == 0 || !counter_running()) return;
-    const uint64_t now = ticks();
+std::optional<uint64_t> Pwm::latch_match_tick() const {
+    if (latched_ == 0 || !counter_running()) return std::nullopt;
     const uint64_t period = active_[0];
-    uint64_t match_at = now;  // MR0 = 0 matches the count at every tick
-    if (period != 0) {
-        const uint64_t since = latched_at_ > periods_from_ ? latched_at_ - periods_from_ : 0;
-        match_at = periods_from_ + (since / period + 1) * period;
-        if (match_at > now) return;
-    }
+    if (period == 0) return ticks();  // MR0 = 0 matches the count at every tick
+    const uint64_t since = latched_at_ > periods_from_ ? latched_at_ - periods_from_ : 0;
+    return periods_from_ + (since / period + 1) * period;
+}
+
+void Pwm::settle() const {
+    const std::optional<uint64_t> match_at = latch_match_tick();
+    if (!match_at || *match_at > ticks()) return;
     for (unsigned n = 0; n < kMatchCount; ++n) {
         if (latched_ & ler_bit(n)) active_[n] = written_[n];
     }
     latched_ = 0;
-    periods_from_ = match_at;
+    periods_from_ = *match_at;
+    changes_.note();
+}
+
+std::optional<uint64_t> Pwm::latch_due_us() const {
+    const std::optional<uint64_t> match_at = latch_match_tick();
+    const uint64_t per_second = ticks_per_second();
+    if (!match_at || per_second == 0) return std::nullopt;
+    // The first microsecond whose tick count has reached the match (see ticks()).
+    return started_us_ + (*match_at * 1000000 + per_second - 1) / per_second;
 }
 
 uint32_t Pwm::pclk_hz() const { return system_.pclk_hz(description()); }
@@ -95,10 +106,9 @@ bool Pwm::channel_enabled(unsigned channel) const { return plain_.get(PWM_PCR) &
 
 double Pwm::tick_hz() const { return pclk_hz() / (static_cast<double>(plain_.get(PWM_PR)) + 1); }
 
-uint64_t Pwm::ticks() const {
-    uint64_t ticks_per_second = pclk_hz() / (uint64_t{plain_.get(PWM_PR)} + 1);
-    return (clock_.now_us() - started_us_) * ticks_per_second / 1000000;
-}
+uint64_t Pwm::ticks_per_second() const { return pclk_hz() / (uint64_t{plain_.get(PWM_PR)} + 1); }
+
+uint64_t Pwm::ticks() const { return (clock_.now_us() - started_us_) * ticks_per_second() / 1000000; }
 
 bool Pwm::output(unsigned channel) const {
     settle();

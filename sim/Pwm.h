@@ -3,12 +3,15 @@
 
 // PWM1: one counter restarting at MR0, six single-edge outputs high while the count is below
 // their match value. In PWM mode a match value written goes to a shadow register and takes
-// effect at the next MR0 match once its LER bit is set; without the bit, never.
+// effect at the next MR0 match once its LER bit is set; without the bit, never. Values taking
+// effect move the board's change count, as a register write does.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "chip/lpc1768.h"
+#include "sim/ChangeCount.h"
 #include "sim/Clock.h"
 #include "sim/Peripheral.h"
 #include "sim/Storage.h"
@@ -18,7 +21,7 @@ namespace sim {
 
 class Pwm : public Peripheral {
 public:
-    Pwm(const Clock& clock, const SystemControl& system);
+    Pwm(const Clock& clock, const SystemControl& system, ChangeCount& changes);
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value, uint32_t lanes) override;
 
@@ -40,6 +43,14 @@ public:
     // Counter ticks per second: PCLK / (PR + 1).
     double tick_hz() const;
 
+    // What LER latched moves into effect if an MR0 match has come since; the model has no
+    // counter running between accesses, so each access catches up first, and so does anyone
+    // who must see the values change while nothing touches the block.
+    void settle() const;
+    // The clock's microsecond at which what LER latched takes effect; none while nothing waits
+    // or the counter stands.
+    std::optional<uint64_t> latch_due_us() const;
+
 private:
     static constexpr unsigned kMatchCount = lpc1768::PWM_CHANNEL_COUNT + 1;
     int match_index(uint32_t offset) const;
@@ -48,12 +59,14 @@ private:
     bool pwm_mode() const;
     // Ticks counted since the counter last started.
     uint64_t ticks() const;
-    // What LER latched moves into effect if an MR0 match has come since; the model has no
-    // counter running between accesses, so each access catches up first.
-    void settle() const;
+    // The tick of the MR0 match that takes what LER latched; none while nothing waits or the
+    // counter stands.
+    std::optional<uint64_t> latch_match_tick() const;
+    uint64_t ticks_per_second() const;
 
     const Clock& clock_;
     const SystemControl& system_;
+    ChangeCount& changes_;
     Storage plain_;
     std::array<uint32_t, kMatchCount> written_{};
     mutable std::array<uint32_t, kMatchCount> active_{};

@@ -100,6 +100,44 @@ TEST_F(ProbeServerTest, ChangedWaitsUntilTheBoardChanges) {
     EXPECT_EQ(watcher.line(), seen);
 }
 
+// A PWM value latched for the next MR0 match takes effect with no access at all: the count must
+// move then, or a watcher goes on showing the old pulse. PCLK is 1 MHz after reset, a tick a
+// microsecond.
+TEST_F(ProbeServerTest, ChangedAnswersWhenALatchedPwmValueTakesEffect) {
+    struct Case {
+        const char* what;
+        bool virtual_clock;
+        uint32_t period_ticks;
+        std::function<void()> pass_the_period;
+    } cases[] = {
+        {"virtual clock, a busy wait on a timer", true, 1000, [&] {
+             for (int i = 0; i < 1100; ++i) r32(TIMER0_BASE + TIMER_TC);
+         }},
+        {"real clock, nothing touching the board", false, 200000, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::BoardOptions options;
+        options.virtual_clock = c.virtual_clock;
+        board.configure(options);
+        w32(PWM1_BASE + PWM_TCR, PWM_TCR_COUNTER_RESET);  // a plain timer: values apply at once
+        w32(PWM1_BASE + pwm_mr_offset(0), c.period_ticks);
+        w32(PWM1_BASE + pwm_mr_offset(1), c.period_ticks / 4);
+        w32(PWM1_BASE + PWM_TCR, PWM_TCR_COUNTER_ENABLE | PWM_TCR_PWM_ENABLE);
+        w32(PWM1_BASE + pwm_mr_offset(1), c.period_ticks / 2);
+        w32(PWM1_BASE + PWM_LER, ler_bit(1));
+        const std::string before = probe("changed");
+        sim::ProbeServer server(board, path);
+        ProbeClient watcher(path);
+        watcher.send("changed " + before + "\n");
+        c.pass_the_period();
+        // The server's own limit on a wait (seconds) is the generous guard: a count that never
+        // moves comes back unchanged then.
+        EXPECT_GT(std::stoull(watcher.line()), std::stoull(before));
+        EXPECT_EQ(probe("pwm"), std::to_string(c.period_ticks) + " " + std::to_string(c.period_ticks / 2) + " 0 0 0 0 0");
+    }
+}
+
 TEST_F(ProbeServerTest, OverlongRequestClosesOnlyThatConnection) {
     sim::ProbeServer server(board, path);
     ProbeClient flooding(path), polite(path);
