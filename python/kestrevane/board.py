@@ -218,10 +218,11 @@ class Board:
                     raise self._too_long()
                 return text
             # A device that never stops sending holds neither the call past its deadline nor
-            # more than one answer's worth of memory.
+            # more than one answer's worth of memory: no read takes more than the answer's room.
             if len(self._received) > MAX_ANSWER_LENGTH:
                 raise self._garbled() if decode_text(self._received) is None else self._too_long()
-            data = self._transport.receive(deadline) if time.monotonic() < deadline else b""
+            room = MAX_ANSWER_LENGTH + 1 - len(self._received)
+            data = self._transport.receive(deadline, room) if time.monotonic() < deadline else b""
             if data is None:
                 # What came after the last answer (a fatal stop's message), as much as one answer holds.
                 sent = self._received[:MAX_ANSWER_LENGTH]

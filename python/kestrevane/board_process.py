@@ -97,16 +97,16 @@ class BoardProcess:
         except BrokenPipeError:
             raise self.stopped("") from None
 
-    def receive(self, deadline):
-        """Console bytes that arrived before `deadline` (empty when none did), or None at the
-        console's end."""
+    def receive(self, deadline, limit):
+        """At most `limit` console bytes that arrived before `deadline` (empty when none did), or
+        None at the console's end."""
         while True:
             watched = [self._from_console, self._from_stderr if self._stderr_open else None]
             ready = wait_readable(watched, deadline)
             if ready < 0:
                 return b""
             if ready == 0:
-                data = read_now(self._from_console)
+                data = read_now(self._from_console, limit)
                 if data != b"":
                     return data
             else:

@@ -28,10 +28,11 @@ def wait_readable(fds, deadline):
     return wait_for(fds, select.POLLIN, deadline)
 
 
-def read_now(fd):
-    """What `fd` holds now: bytes (empty when nothing is there), or None at its end."""
+def read_now(fd, limit=4096):
+    """What `fd` holds now, at most `limit` bytes: bytes (empty when nothing is there), or None
+    at its end."""
     try:
-        data = os.read(fd, 4096)
+        data = os.read(fd, limit)
     except BlockingIOError:
         return b""
     except OSError:

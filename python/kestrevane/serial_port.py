@@ -43,13 +43,13 @@ class SerialPort:
         except OSError as error:
             raise KestrevaneError(f"cannot write to {self.name}: {error.strerror}") from None
 
-    def receive(self, deadline):
-        """Bytes that arrived before `deadline` (empty when none did), or None when the
-        device has gone."""
+    def receive(self, deadline, limit):
+        """At most `limit` bytes that arrived before `deadline` (empty when none did), or None
+        when the device has gone."""
         try:
             if wait_readable([self._port.fileno()], deadline) < 0:
                 return b""
-            return self._port.read(max(1, self._port.in_waiting))
+            return self._port.read(max(1, min(limit, self._port.in_waiting)))
         except (self._serial.SerialException, OSError):
             return None
 

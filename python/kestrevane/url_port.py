@@ -32,10 +32,10 @@ class UrlPort(SerialPort):
             raise KestrevaneError(f"cannot write to {self.name}: {error}") from None
         return True
 
-    def receive(self, deadline):
+    def receive(self, deadline, limit):
         try:
             while time.monotonic() < deadline:
-                data = self._port.read(max(1, self._port.in_waiting))
+                data = self._port.read(max(1, min(limit, self._port.in_waiting)))
                 if data:
                     return data
             return b""

@@ -102,7 +102,7 @@ def test_a_device_that_streams_without_a_line_end_is_given_up(stream, error, mes
             board.timeout = 0.5
             with pytest.raises(error, match=message):
                 board.call("/led/read")
-            assert len(board._received) <= 255 + 64  # one answer's worth, not all that came
+            assert len(board._received) <= 256  # one answer's worth, however much came at once
     finally:
         device.close()
 
