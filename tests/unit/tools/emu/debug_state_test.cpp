@@ -4,30 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "sim/Board.h"
-#include "tools/emu/Emulator.h"
+#include "tests/unit/tools/emu/emulated_image.h"
 #include "tools/image/firmware_file.h"
 
 namespace kestrevane::testing {
 namespace {
-
-// Only against a hang: a loaded machine is slow, never this slow.
-constexpr auto kHangGuard = std::chrono::seconds(60);
-
-// Polls the probe until `request` answers `expected`, or the guard runs out.
-bool probe_until(sim::Board& board, const std::string& request, const std::string& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (board.probe(request).rfind(expected, 0) != 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 TEST(DebugStateTest, AFatalStopAfterADebuggerLeftHaltsInDebugState) {
     const std::string path = KV_SMALL_STACK_IMAGE;

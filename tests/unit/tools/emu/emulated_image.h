@@ -16,6 +16,16 @@ namespace kestrevane::testing {
 // Only against a hang: a loaded machine is slow, never this slow.
 constexpr auto kHangGuard = std::chrono::seconds(60);
 
+// Polls the probe until `request` answers with `expected` at its start, or the guard runs out.
+inline bool probe_until(sim::Board& board, const std::string& request, const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (board.probe(request).rfind(expected, 0) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A firmware image running in the emulator on its own thread, its console's output collected.
 class EmulatedImage {
 public:
@@ -44,11 +54,7 @@ public:
 
     // Types `line` once the console runs at the rate the firmware sets in main.
     bool type(const std::string& line) {
-        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-        while (board_.probe("uart 0 baud").rfind("115", 0) != 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!probe_until(board_, "uart 0 baud", "115")) return false;
         board_.console_input(reinterpret_cast<const uint8_t*>(line.data()), line.size());
         return true;
     }
