@@ -19,7 +19,7 @@ public:
     // `object` has just been named and linked into the list (anywhere: renaming keeps its place).
     static void add(Base* object);
     // `object` is still named and listed, and is about to leave the list or change its name.
-    // Inline, so that "clear" pays one test per object while the index is suspended.
+    // Nothing to do while the index is suspended: rebuild() indexes whoever is still listed.
     static void remove(Base* object) {
         if (!_suspended) {
             unlink(object);
