@@ -32,10 +32,10 @@ std::string the_stream(int lines) {
     return stream;
 }
 
-// The fastest run: other work on a shared machine only ever slows a stream down, so the best
-// of a few is what a re-run repeats, where a median still moves with the load.
 int line_feeds(const std::string& stream) { return static_cast<int>(std::count(stream.begin(), stream.end(), '\n')); }
 
+// The fastest run: other work on a shared machine only ever slows a stream down, so the best
+// of a few is what a re-run repeats, where a median still moves with the load.
 double best(const std::vector<double>& rates) { return *std::max_element(rates.begin(), rates.end()); }
 
 // The board's bytes until `lines` line feeds have come; false when anything else comes with
