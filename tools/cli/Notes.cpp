@@ -87,10 +87,9 @@ std::string Notes::stopping(const std::string& line) {
     const std::vector<PinArgument> pins = pin_arguments_of(words.name, words.arguments);
     for (std::size_t i = 0; i < pins.size(); ++i) {
         if (!pins[i].lacks_function) continue;
-        std::string takes;
-        for (const std::string& word : board::pin_words_for(roles[i])) takes += (takes.empty() ? "" : " ") + word;
         return "\"" + pins[i].word + "\" has no " + roles[i].name() + " signal, so the board would stop at this line " +
-               "and lose every object; " + words.name + " takes " + takes + " there (docs/pins.md)";
+               "and lose every object; " + words.name + " takes " + joined(board::pin_words_for(roles[i])) +
+               " there (docs/pins.md)";
     }
     return "";
 }
