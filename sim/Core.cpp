@@ -144,10 +144,6 @@ bool Core::handler_enabled(uint32_t exception) const {
     }
 }
 
-bool Core::memory_faults_enabled() const {
-    uint32_t shcsr = 0;
-    plain_.read(kScb + SCB_SHCSR, shcsr);
-    return shcsr & SHCSR_MEMFAULTENA;
-}
+bool Core::memory_faults_enabled() const { return handler_enabled(EXCEPTION_MEM_MANAGE); }
 
 }  // namespace sim
