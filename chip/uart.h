@@ -66,6 +66,8 @@ constexpr uint32_t FCR_RX_TRIGGER_SHIFT = 6;
 constexpr uint32_t LCR_WLS_SHIFT = 0;  // data bits - 5
 constexpr uint32_t LCR_WLS_MASK = 0x3;
 constexpr uint32_t LCR_WLS_8BIT = 0x3;
+// The data bits of a character as LCR frames it (5 to 8).
+constexpr unsigned lcr_data_bits(uint32_t lcr) { return 5 + ((lcr >> LCR_WLS_SHIFT) & LCR_WLS_MASK); }
 constexpr uint32_t LCR_STOP_2BIT = 1u << 2;
 constexpr uint32_t LCR_PARITY_ENABLE = 1u << 3;
 constexpr uint32_t LCR_PARITY_SELECT_SHIFT = 4;  // 0 odd, 1 even, 2 forced 1, 3 forced 0

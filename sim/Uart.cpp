@@ -103,7 +103,7 @@ bool Uart::write(uint32_t offset, uint32_t value, uint32_t lanes) {
 uint64_t Uart::character_ns() const {
     const uint32_t rate = baud();
     if (rate == 0) return 0;
-    const unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
+    const unsigned data_bits = lcr_data_bits(lcr_);
     const unsigned parity_bits = (lcr_ & LCR_PARITY_ENABLE) ? 1 : 0;
     const unsigned stop_bits = (lcr_ & LCR_STOP_2BIT) ? 2 : 1;  // 1.5 for 5 data bits: counted as 2
     return (1 + data_bits + parity_bits + stop_bits) * 1000000000ull / rate;
@@ -207,7 +207,7 @@ void Uart::transmit(uint8_t byte) {
     if (begins_ns > now_ns + kTransmitFifoDepth * character_ns()) return;
     transmitter_done_ns_ = begins_ns + character_ns();
     if (!(ter_ & TER_TXEN) || !transmitting()) return;
-    unsigned data_bits = 5 + ((lcr_ >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
+    const unsigned data_bits = lcr_data_bits(lcr_);
     byte = static_cast<uint8_t>(byte & ((1u << data_bits) - 1));
     if (sent_.size() >= kSentRecordLimit) sent_.pop_front();
     sent_.push_back({byte, baud()});

@@ -29,7 +29,7 @@ uint64_t at_bit(uint64_t start_ns, double bit_ns, double bits) {
 // The bits of a UART character as LCR frames it, start bit first; each bit is a half-bit
 // step long, so that 1.5 stop bits fit.
 std::vector<char> uart_half_bits(uint32_t lcr, uint8_t byte, uint32_t errors) {
-    const unsigned data_bits = 5 + ((lcr >> LCR_WLS_SHIFT) & LCR_WLS_MASK);
+    const unsigned data_bits = lcr_data_bits(lcr);
     std::vector<char> halves;
     auto bit = [&halves](bool one, unsigned half_steps = 2) { halves.insert(halves.end(), half_steps, one ? '1' : '0'); };
     const bool brk = errors & LSR_BI;  // the whole character low
